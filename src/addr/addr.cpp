@@ -1,0 +1,195 @@
+// Address parsing, text form, comparison and matching; see addr.h.
+#include "addr/addr.h"
+
+#include <cctype>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/output.h"
+
+addr main_address;
+
+namespace {
+
+const char* const parse_where = "addr::addr( string )";
+
+// Splits text at the first sep: before is taken unchanged, after is stripped.
+bool split_at(const string& text, char sep, string& before, string& after) {
+    return text.parse(before, sep, after) != 0;
+}
+
+}  // namespace
+
+addr::addr(const string& text) {
+    string rest = text, part;
+    bool domain_seen = false, zone_seen = false, net_seen = false;
+    bool node_seen = false, point_seen = false;
+    string after;
+    if (split_at(rest, '#', part, after)) {
+        domain = part;
+        domain_seen = true;
+        rest = after;
+    }
+    if (split_at(rest, ':', part, after)) {
+        zone = aatoi(part);
+        zone_seen = true;
+        rest = after;
+    }
+    if (split_at(rest, '/', part, after)) {
+        net = aatoi(part);
+        net_seen = true;
+        rest = after;
+    }
+    if (split_at(rest, '@', part, after)) {
+        if (domain_seen) print_error("More than one domain in address " + text);
+        domain = after;
+        domain_seen = true;
+        rest = part;
+    }
+    if (split_at(rest, '.', part, after)) {
+        point = aatoi(after);
+        point_seen = true;
+        rest = part;
+    }
+    if (!rest.empty()) {
+        node = aatoi(rest);
+        node_seen = true;
+    } else if (domain_seen || zone_seen || net_seen) {
+        throw Ex_Arg(parse_where, "Invalid argument",
+                     "Domain/zone/net without node number: " + text);
+    }
+    fill_defaults();
+    if (!node_seen && !point_seen)
+        throw Ex_Arg(parse_where, "Invalid argument", "Invalid address " + text);
+}
+
+addr::addr(const addr& other)
+    : zone(other.zone), net(other.net), node(other.node), point(other.point),
+      domain(other.domain) {
+    fill_defaults();
+}
+
+addr& addr::operator=(const addr& other) {
+    zone = other.zone;
+    net = other.net;
+    node = other.node;
+    point = other.point;
+    domain = other.domain;
+    fill_defaults();
+    return *this;
+}
+
+void addr::fill_defaults() {
+    if (domain.empty()) domain = main_address.domain;
+    if (domain.empty()) domain = "fidonet";
+    if (zone == 0) zone = main_address.zone;
+    if (net == 0) net = main_address.net;
+}
+
+string addr::to_string() const {
+    return component_text(zone) + ":" + component_text(net) + "/" + component_text(node) +
+           "." + component_text(point) + "@" + domain;
+}
+
+bool addr::is_wild_domain() const { return string(domain) == "*"; }
+
+int aatoi(const string& text) {
+    if (text[0] == '*') return -1;
+    if (!std::isdigit(static_cast<unsigned char>(text[0])))
+        throw Ex_Arg("aatoi", "Invalid argument", "Non-digit in number " + text);
+    return static_cast<int>(to_number(text));
+}
+
+string component_text(int n) {
+    if (n == -1) return "*";
+    string s;
+    s.print("%d", n);
+    return s;
+}
+
+bool operator==(const addr& a, const addr& b) {
+    return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point &&
+           a.domain == b.domain;
+}
+
+bool operator<(const addr& a, const addr& b) {
+    if (a.domain < b.domain) return true;
+    if (!(a.domain == b.domain)) return false;
+    if (a.zone != b.zone) return a.zone < b.zone;
+    if (a.net != b.net) return a.net < b.net;
+    if (a.node != b.node) return a.node < b.node;
+    return a.point < b.point;
+}
+
+bool matches(const addr& pattern, const addr& a) {
+    if (!(pattern.domain == domain_name("*")) && !(pattern.domain == a.domain)) return false;
+    auto fits_number = [](int p, int v) { return p == -1 || p == v; };
+    if (!fits_number(pattern.zone, a.zone) || !fits_number(pattern.net, a.net) ||
+        !fits_number(pattern.node, a.node))
+        return false;
+    return pattern.point == -1 || pattern.point == 0 || pattern.point == a.point;
+}
+
+wildness_level wildness(const string& word) {
+    static const char* const words[] = {"POINT", "NODE", "NET", "ZONE", "DOMAIN"};
+    string w = upper(word);
+    for (int i = 0; i < 5; ++i)
+        if (w == words[i]) return static_cast<wildness_level>(i + 1);
+    throw Ex_Arg("wildness::wildness( string s )", "Invalid argument",
+                 "Unknown wildness: " + word);
+}
+
+bool fits(wildness_level level, const addr& a) {
+    switch (level) {
+        case 5: if (!(a.domain == domain_name("*"))) return false; [[fallthrough]];
+        case 4: if (a.zone != -1) return false; [[fallthrough]];
+        case 3: if (a.net != -1) return false; [[fallthrough]];
+        case 2: if (a.node != -1) return false; [[fallthrough]];
+        case 1: return a.point == -1 || a.point == 0;
+        default: return true;
+    }
+}
+
+bool our_aka_matches(const addr& a) {
+    if (cfg.own_addresses.empty())
+        throw Ex_Arg("our_aka_matches", "No our addresses defined", "");
+    addr copy = a;
+    for (const addr& own : cfg.own_addresses)
+        if (matches(own, copy)) return true;
+    return false;
+}
+
+// Domain comparison used by domain_name (comparison code 2).
+namespace {
+
+void split_domain(const string& d, string& label, string& rest) {
+    string first, after;
+    if (d.parse(first, '.', after)) {
+        label = lower(first);
+        rest = lower(after);
+    } else {
+        label = lower(d);
+        rest = "";
+    }
+}
+
+}  // namespace
+
+bool domain_equal(const string& a, const string& b) {
+    if (a.same_rep(b)) return true;
+    string la, ra, lb, rb;
+    split_domain(a, la, ra);
+    split_domain(b, lb, rb);
+    if (ra.empty() || rb.empty()) ra = rb = "";
+    return string(la) == string(lb) && string(ra) == string(rb);
+}
+
+bool domain_below(const string& a, const string& b) {
+    if (a.same_rep(b)) return false;
+    string la, ra, lb, rb;
+    split_domain(a, la, ra);
+    split_domain(b, lb, rb);
+    if (ra.empty() || rb.empty()) ra = rb = "";
+    if (string(la) < string(lb)) return true;
+    return string(la) == string(lb) && string(ra) < string(rb);
+}

@@ -1,0 +1,61 @@
+// FTN addresses and address patterns: zone:net/node.point@domain, any number
+// may be the wildcard -1 ('*'). Parsing with defaults from the main address,
+// the text form, value order (domain first), pattern matching, wildness
+// levels for link rules and the test whether an address is one of ours.
+#pragma once
+
+#include <vector>
+
+#include "text/string.h"
+
+// A domain label compared by the domain rules: split at the first '.', lowered;
+// when either side has no rest only the first labels count.
+class domain_name : public string {
+public:
+    domain_name() = default;
+    domain_name(const string& s) : string(s) {}
+    domain_name(const char* s) : string(s) {}
+    int compare_kind() const override { return 2; }
+};
+
+class addr {
+public:
+    addr() = default;
+    explicit addr(const string& text);  // throws Ex_Arg
+    addr(const addr& other);
+    addr& operator=(const addr& other);
+
+    // Completes an empty domain and zero zone or net from the main address.
+    void fill_defaults();
+    string to_string() const;
+    bool is_wild_domain() const;
+
+    int zone = 0;
+    int net = 0;
+    int node = 0;
+    int point = 0;
+    domain_name domain;
+};
+
+bool operator==(const addr& a, const addr& b);
+inline bool operator!=(const addr& a, const addr& b) { return !(a == b); }
+bool operator<(const addr& a, const addr& b);
+
+// One address number: '*' gives -1; otherwise leading decimal digits.
+int aatoi(const string& text);
+// "*" for -1, else the decimal number.
+string component_text(int n);
+
+// Pattern match of a against pattern; a pattern point 0 matches every point.
+bool matches(const addr& pattern, const addr& a);
+
+// Wildness levels: 0 none, 1 POINT, 2 NODE, 3 NET, 4 ZONE, 5 DOMAIN.
+using wildness_level = unsigned char;
+wildness_level wildness(const string& word);  // throws Ex_Arg
+bool fits(wildness_level level, const addr& a);
+
+// True when a belongs to this node (matches one of the own addresses).
+bool our_aka_matches(const addr& a);  // throws Ex_Arg when none are defined
+
+// The first own address; the default address until the configuration is read.
+extern addr main_address;

@@ -1,0 +1,87 @@
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+
+#include "app/exceptions.h"
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved = cfg; }
+    void TearDown() override { cfg = saved; }
+    config_record saved;
+};
+
+TEST_F(ConfigTest, Booleans) {
+    cfg.ANSI = false;
+    const char* yes[] = {"yes", "Y", "\x84\x80", "sure", "On", "rulez", "2b", ""};
+    const char* no[] = {"no", "n", "H\x85\x92", "never", "OFF", "suxx", "~2B"};
+    testing::internal::CaptureStderr();
+    for (const char* w : yes) EXPECT_TRUE(parse_bool(w, "ANSI")) << w;
+    for (const char* w : no) EXPECT_FALSE(parse_bool(w, "ANSI")) << w;
+    EXPECT_TRUE(testing::internal::GetCapturedStderr().empty());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(parse_bool("Nope", "ANSI"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: Value (Nope) of boolean option (ANSI) is not 'Yes' or 'No', 'No' assumed\n");
+}
+
+TEST_F(ConfigTest, Periods) {
+    cfg.ANSI = false;
+    struct {
+        const char* value;
+        int seconds;
+        const char* error;
+    } cases[] = {
+        {"12h", 43200, ""},
+        {"3", 3 * 86400, ""},
+        {"90m", 5400, ""},
+        {"30s", 30, ""},
+        {"2D", 2 * 86400, ""},
+        {"10 m", 10 * 86400, "Error: Unknown modifier in PINGPERIOD, days assumed\n"},
+        {"x", 604800, "Error: Syntax error: x\n"},
+        {"", 604800, "Error: Syntax error: \n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(parse_period(c.value, "PINGPERIOD", 604800), c.seconds) << c.value;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error) << c.value;
+    }
+}
+
+TEST_F(ConfigTest, LinesApplyByKeyword) {
+    cfg.ANSI = false;
+    testing::internal::CaptureStderr();
+    apply_config_line("inbound /Var/In");
+    apply_config_line("DBTIMEOUT 5d");
+    apply_config_line("CMDLIMIT 50");
+    apply_config_line("PINGPERIOD 12h");
+    apply_config_line("HOLD 2:5020/1 -2:5020/2");
+    apply_config_line("MAP /maps");
+    apply_config_line("BOGUS value");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(cfg.INBOUND.c_str(), "/Var/In");
+    EXPECT_EQ(cfg.DBTIMEOUT, 5);
+    EXPECT_EQ(cfg.CMDLIMIT, 100);
+    EXPECT_EQ(cfg.PINGPERIOD, 43200);
+    ASSERT_EQ(cfg.HOLD.size(), 2u);
+    EXPECT_TRUE(cfg.HOLD[0].include);
+    EXPECT_FALSE(cfg.HOLD[1].include);
+    EXPECT_EQ(cfg.HOLD[1].pattern.node, 2);
+    EXPECT_TRUE(cfg.MAP_set);
+    EXPECT_EQ(err, "Error: Config: CMDLIMIT < 100: 50\nError: Vask.CFG: Unknown parameter BOGUS\n");
+}
+
+TEST_F(ConfigTest, AnsiAloneTurnsColoursOn) {
+    cfg.ANSI = false;
+    apply_config_line("ANSI");
+    EXPECT_TRUE(cfg.ANSI);
+}
+
+TEST_F(ConfigTest, BadAddressEndsTheConfiguration) {
+    EXPECT_THROW(apply_config_line("ADDRESS 2:x/1"), Ex_Arg);
+    EXPECT_THROW(apply_config_line("HOLD 2:5020/"), Ex_Arg);
+}
+
+}  // namespace

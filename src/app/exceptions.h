@@ -1,0 +1,46 @@
+// The exceptions every module throws. Handlers catch General_Ex (and so its
+// kinds); Nomem_Ex is never caught and ends the process.
+#pragma once
+
+#include "text/string.h"
+
+class Empty_Ex {};
+
+class Nomem_Ex : public Empty_Ex {};
+
+class General_Ex : public Empty_Ex {
+public:
+    General_Ex(const string& where, const string& what, const string& extra)
+        : where(where), what(what), extra(extra) {}
+    string where;
+    string what;
+    string extra;
+};
+
+// Malformed input: bad address, bad mask, bad format.
+class Ex_Arg : public General_Ex {
+public:
+    using General_Ex::General_Ex;
+};
+
+// A failed system or file call; extra holds the error number in decimal.
+class Ex_Errno : public General_Ex {
+public:
+    Ex_Errno(const string& where, const string& what, long error_number);
+};
+
+// An operation that failed to complete.
+class Ex_Fail : public General_Ex {
+public:
+    using General_Ex::General_Ex;
+};
+
+// Unexpected end of a file (also "not found" for lookups).
+class Ex_EOF : public General_Ex {
+public:
+    using General_Ex::General_Ex;
+};
+
+// Throws Ex_Errno(where, what, err) when err is not 0: the one place that
+// turns a failed platform call into a reportable error.
+void throw_if_errno(int err, const string& where, const string& what);

@@ -1,0 +1,44 @@
+// Walking the plain files of a directory that match an OS/2-style mask
+// ('*' any run, '?' one character, letters without regard to case).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "text/string.h"
+
+class filer {
+public:
+    // Starts the search at once; throws Ex_Errno ("FindFirst error") when the
+    // directory cannot be read.
+    filer(const string& dir, const string& mask);
+    filer(const filer&) = delete;
+    filer& operator=(const filer&) = delete;
+
+    bool valid() const { return valid_; }
+    // The current entry's file name, without the directory.
+    string name() const { return current_; }
+    void next();
+
+private:
+    void do_restart();
+    void advance_to_match();
+
+    string dir_;
+    string file_mask_;
+    std::vector<std::string> entries_;
+    std::size_t position_ = 0;
+    bool valid_ = false;
+    string current_;
+};
+
+// A name from template (its '?' filled with digits) that does not exist yet.
+// Throws Ex_Fail ("I've tried enough!") after 100 existing candidates.
+string tempFileName(const string& name_template);
+
+// Creates every directory named by a prefix of path ending before '/' or '\'.
+void make_parent_dirs(const string& path);
+
+// dir + "\" + the file name and extension of path.
+string name_in_dir(const string& dir, const string& path);

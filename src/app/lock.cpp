@@ -1,0 +1,33 @@
+// The single-instance lock file; see lock.h.
+#include "app/lock.h"
+
+#include <cerrno>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "port/files.h"
+#include "port/lock.h"
+
+ilock::ilock(const string& name) : name(name) { lock(); }
+
+ilock::~ilock() { unlock(); }
+
+void ilock::lock() {
+    string path = cfg.DIR + "/" + name;
+    int err = port::lock_file_open(path.c_str(), handle);
+    if (err == 0) {
+        locked = true;
+        return;
+    }
+    locked = false;
+    if (err == ENOENT || err == ENOTDIR || err == EINVAL || err == ENAMETOOLONG ||
+        err == EMFILE || err == ENFILE)
+        throw Ex_Errno("ilock::lock()", "Can't create lock file " + path, err);
+}
+
+void ilock::unlock() {
+    if (!locked) return;
+    locked = false;
+    port::lock_file_close(handle);
+    port::remove_file((cfg.DIR + "/" + name).c_str());
+}

@@ -1,0 +1,60 @@
+// Process entry: signals, configuration, home directory, then one run of
+// the application object. The statistics lines follow at process end.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/config.h"
+#include "app/output.h"
+#include "app/run_state.h"
+#include "app/vask_app.h"
+#include "port/files.h"
+#include "port/signals.h"
+#include "text/path.h"
+
+int exit_code = 0;
+volatile std::sig_atomic_t stop_requested = 0;
+
+namespace {
+
+void statistics_at_exit() { print_stats(); }
+
+bool read_configuration() {
+    try {
+        parse_config();
+        return true;
+    } catch (const General_Ex& e) {
+        std::fprintf(stderr, "Setup loader failed\nException in %s: %s (%s)\n",
+                     e.where.c_str(), e.what.c_str(), e.extra.c_str());
+        std::fprintf(stderr, "Can't configure self, stopped.\n");
+        exit_code |= exit_fatal;
+        return false;
+    }
+}
+
+// A relative home directory is taken from the start directory, so names
+// built as DIR + "/" + name stay right once it is entered.
+void enter_home_directory() {
+    start_directory = port::current_dir().c_str();
+    const string& dir = cfg.DIR;
+    bool absolute = dir[0] == '/' || dir[0] == '\\';
+    if (!absolute && dir != ".") cfg.DIR = start_directory + "/" + dir;
+    port::change_dir(cfg.DIR.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    port::install_stop_signals(&stop_requested);
+    std::atexit(statistics_at_exit);
+    if (!read_configuration()) return exit_code;
+    enter_home_directory();
+    try {
+        VaskApp app;
+        app.run(argc, argv);
+    } catch (const General_Ex& e) {
+        print_exception(e);
+        std::fprintf(stderr, "Unhandled exception, VASK stopped.\n");
+        exit_code |= exit_fatal;
+    }
+    return exit_code;
+}

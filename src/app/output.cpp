@@ -1,0 +1,75 @@
+// Console and log output; see output.h.
+#include "app/output.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/config.h"
+#include "port/files.h"
+
+run_statistics stats;
+
+namespace {
+
+FILE* log_stream = nullptr;
+
+struct level {
+    const char* ansi_prefix;
+    const char* plain_prefix;
+};
+
+const level info_level{"\x1b[32m\x1b[1m*** \x1b[0m", "*** "};
+const level notice_level{"\x1b[33m\x1b[1m*!* \x1b[0m", "*!* "};
+const level warning_level{"\x1b[35m\x1b[1mWarning:\x1b[0m ", "Warning: "};
+const level error_level{"\x1b[31m\x1b[1mError:\x1b[0m ", "Error: "};
+const level debug_level{"\x1b[35mDebug:\x1b[0m ", "Debug: "};
+
+void write_line(const level& lv, const string& text) {
+    std::fprintf(stderr, "%s%s\n", cfg.ANSI ? lv.ansi_prefix : lv.plain_prefix,
+                 text.c_str());
+    log_line(lv.plain_prefix, text);
+}
+
+}  // namespace
+
+void print_info(const string& text) { write_line(info_level, text); }
+void print_notice(const string& text) { write_line(notice_level, text); }
+void print_warning(const string& text) { write_line(warning_level, text); }
+void print_error(const string& text) { write_line(error_level, text); }
+
+void print_debug(const string& text) {
+    if (cfg.DEBUG) write_line(debug_level, text);
+}
+
+void print_exception(const General_Ex& e) {
+    print_error(e.where + ": " + e.what + " (" + e.extra + ")");
+}
+
+void log_line(const char* prefix, const string& text) {
+    if (!cfg.log_open || !log_stream) return;
+    std::fprintf(log_stream, "%s%s\n", prefix, text.c_str());
+}
+
+void open_log(const string& path) {
+    FILE* f = port::open_stream(path.c_str(), "a");
+    if (!f) {
+        print_error("Can't create log file: " + path);
+        return;
+    }
+    if (log_stream) std::fclose(log_stream);
+    log_stream = f;
+    cfg.log_open = true;
+    std::time_t now = std::time(nullptr);
+    std::fprintf(log_stream, "\n--- Started: %s", std::asctime(std::localtime(&now)));
+}
+
+void print_stats() {
+    string line;
+    line.print("RIPs: %3d ignored, %3d new, %3d better, %3d timed out, %3d filtered",
+               stats.rips_ignored, stats.rips_new, stats.rips_better,
+               stats.rips_timed_out, stats.rips_filtered);
+    print_notice(line);
+    line.print("RIFs: %3d total, %3d for us, %3d forwarded, %3d held", stats.rifs_total,
+               stats.rifs_for_us, stats.rifs_forwarded, stats.rifs_held);
+    print_notice(line);
+}

@@ -1,0 +1,105 @@
+// The system's text type: a small handle onto a shared, reference-counted,
+// copy-on-write character buffer. It also carries the comparison protocol
+// (exact, case-insensitive, domain), the line reader and writer used for
+// every text file, the word splitters and the "%0".."%9" template filler.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+
+class string_rep {
+public:
+    // REQUIRES: length >= 0. Allocates length + 1 bytes, NUL-filled.
+    explicit string_rep(int length);
+    virtual ~string_rep();
+    string_rep(const string_rep&) = delete;
+    string_rep& operator=(const string_rep&) = delete;
+
+    char* text;
+    int refs;
+    int length;
+};
+
+class string {
+public:
+    string();
+    string(const char* s);
+    string(const unsigned char* s);
+    string(const string& s);
+    virtual ~string();
+
+    string& operator=(const string& s);
+    string& operator=(const char* s);
+
+    operator const char*() const { return rep->text; }
+    operator const signed char*() const { return reinterpret_cast<const signed char*>(rep->text); }
+    operator const unsigned char*() const { return reinterpret_cast<const unsigned char*>(rep->text); }
+    const char* c_str() const { return rep->text; }
+
+    // Index 0..length inclusive (length yields the NUL); else Ex_Arg.
+    char operator[](int i) const;
+    char& operator[](int i);
+
+    string operator+(const string& r) const;
+    string& operator+=(const string& r);
+
+    string substr(int start, int count) const;
+    void strip(int start, int count);
+    void strip_leading(int n);
+    void strip_leading_ws();
+    void strip_ws();
+    void strip_crlf();
+    void recode_upper_128(const char* table);
+
+    int parse(string& first, string& rest) const;
+    int parse(string& first, char sep, string& rest) const;
+    int insert(const string* a, const string* b);
+    int print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The va_list form of print, for wrappers that forward their arguments.
+    int vprint(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+    void save(FILE* f) const;
+    void load(FILE* f);
+
+    static void zdie(const void* p);
+
+    virtual bool same_rep(const string& other) const;
+    virtual int compare_kind() const;
+
+    int length() const { return rep->length; }
+    bool empty() const { return rep->length == 0; }
+    // Recomputes the recorded length after writes through operator[].
+    void recount();
+
+protected:
+    void make_unique();
+
+private:
+    // Releases the current representation and takes over r (count already 1).
+    void adopt(string_rep* r);
+    // A string holding a copy of the n bytes at text.
+    static string from_text(const char* text, int n);
+    string_rep* rep;
+};
+
+string operator+(const string& l, const char* r);
+string operator+(const char* l, const string& r);
+
+bool operator==(const string& a, const string& b);
+bool operator<(const string& a, const string& b);
+inline bool operator!=(const string& a, const string& b) { return !(a == b); }
+bool operator==(const string& a, const char* b);
+inline bool operator!=(const string& a, const char* b) { return !(a == b); }
+
+// ASCII-only case changes of a copy.
+string upper(const string& s);
+string lower(const string& s);
+
+// Decimal number in the C "atoi" manner: leading blanks, optional sign,
+// digits up to the first non-digit; no digits give 0.
+long to_number(const string& s);
+
+// The pair's comparison code is the larger compare_kind(); code 2 comparisons
+// are supplied by the address module.
+bool domain_equal(const string& a, const string& b);
+bool domain_below(const string& a, const string& b);

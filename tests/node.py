@@ -1,0 +1,51 @@
+"""A throw-away node directory and a way to run the vask executable in it."""
+import os
+import shutil
+import subprocess
+import tempfile
+
+VASK = os.path.abspath(os.environ.get(
+    "VASK_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "vask")))
+
+
+class Node:
+    """A node directory holding vask.cfg; runs build/vask with it as cwd."""
+
+    def __init__(self, config_lines, root=None):
+        self.dir = tempfile.mkdtemp(prefix="vask_node_", dir=root)
+        self.write("vask.cfg", "\n".join(config_lines) + "\n")
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def write(self, name, text):
+        full = self.path(name)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(text)
+        return full
+
+    def read(self, name):
+        with open(self.path(name)) as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(self.path(name))
+
+    def run(self, *words, env=None, timeout=60):
+        full_env = dict(os.environ, TZ="UTC")
+        if env:
+            full_env.update(env)
+        return subprocess.run([VASK, *words], cwd=self.dir, env=full_env,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def start(self, *words):
+        return subprocess.Popen([VASK, *words], cwd=self.dir, env=dict(os.environ, TZ="UTC"),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def cleanup(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def basic_config(address="2:5020/1", *extra):
+    return ["ADDRESS " + address, "ANSI no", "DIR .", *extra]

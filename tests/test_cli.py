@@ -1,0 +1,142 @@
+"""The command line, exit codes, help, configuration failure and the lock."""
+import fcntl
+import os
+import signal
+import time
+import unittest
+
+from node import Node, basic_config
+
+ZERO_STATS = ("*!* RIPs:   0 ignored,   0 new,   0 better,   0 timed out,   0 filtered\n"
+              "*!* RIFs:   0 total,   0 for us,   0 forwarded,   0 held\n")
+
+
+class CommandLine(unittest.TestCase):
+    def setUp(self):
+        self.node = Node(basic_config())
+        self.node.write("links.cfg", "")
+        self.node.write("links.dat", "")
+
+    def tearDown(self):
+        self.node.cleanup()
+
+    def test_help_in_capitals_prints_only_help(self):
+        r = self.node.run("HELP")
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("*!* VASK command syntax is: vask {command flags args}...\n", r.stderr)
+        self.assertIn("***     help                           - print this\n", r.stderr)
+        self.assertTrue(r.stderr.endswith(ZERO_STATS), r.stderr)
+        self.assertEqual(r.stdout, "")
+        self.assertFalse(self.node.exists("TheVask.!!!"))
+
+    def test_send_without_arguments(self):
+        r = self.node.run("send", "file.zip")
+        self.assertEqual(r.returncode, 4)
+        self.assertIn("Error: No filename or address for SEND command given\n", r.stderr)
+
+    def test_off_alone(self):
+        r = self.node.run("off")
+        self.assertEqual(r.returncode, 4)
+        self.assertIn("Error: No address for OFF command given\n", r.stderr)
+
+    def test_send_with_bad_address_goes_on(self):
+        r = self.node.run("send", "file.zip", "nonsense", "off")
+        self.assertEqual(r.returncode, 2 | 4, r.stderr)
+        self.assertIn("Error: Send failed\n", r.stderr)
+        self.assertIn("Non-digit in number nonsense", r.stderr)
+        self.assertIn("No address for OFF command given", r.stderr)
+
+    def test_no_words_and_unknown_word_scan(self):
+        for words in ((), ("bogus",)):
+            r = self.node.run(*words)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn("*!* Vask - FTN Automatic Routing System, Version 28\n", r.stderr)
+            self.assertTrue(r.stderr.endswith(ZERO_STATS), r.stderr)
+
+    def test_missing_config(self):
+        os.remove(self.node.path("vask.cfg"))
+        r = self.node.run("scan", env={"VASK": ""})
+        self.assertEqual(r.returncode, 16)
+        self.assertTrue(r.stderr.startswith(
+            "Setup loader failed\nException in parse_config: Can't open config ("), r.stderr)
+        self.assertIn("Can't configure self, stopped.\n", r.stderr)
+        # The statistics still close the run, in colour by default.
+        self.assertIn("\x1b[0mRIPs:   0 ignored,", r.stderr)
+
+    def test_config_from_environment(self):
+        os.rename(self.node.path("vask.cfg"), self.node.path("other.cfg"))
+        r = self.node.run("help", env={"VASK": self.node.path("other.cfg")})
+        self.assertEqual(r.returncode, 0, r.stderr)
+
+    def test_config_without_address(self):
+        self.node.write("vask.cfg", "; nothing here\n\nANSI no\n")
+        r = self.node.run()
+        self.assertEqual(r.returncode, 16)
+        self.assertIn("Not a single address defined!", r.stderr)
+
+    def test_malformed_config_lines_do_not_crash(self):
+        self.node.write("vask.cfg", "ADDRESS 2:5020/1\nANSI maybe\nPINGPERIOD 10 m\n"
+                        "CMDLIMIT x\nWHATEVER\nHOLD\n" + "X" * 5000 + "\nDIR .\n")
+        r = self.node.run("help")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Value (maybe) of boolean option (ANSI)", r.stderr)
+        self.assertIn("Unknown modifier in PINGPERIOD, days assumed", r.stderr)
+        self.assertIn("Config: CMDLIMIT < 100: x", r.stderr)
+        self.assertIn("Vask.CFG: Unknown parameter WHATEVER", r.stderr)
+        self.node.write("vask.cfg", "ADDRESS 2:5020/1\nAKA 2:5020/\n")
+        r = self.node.run("help")
+        self.assertEqual(r.returncode, 16)
+        self.assertIn("Domain/zone/net without node number: 2:5020/", r.stderr)
+
+    def test_log_file_gets_plain_lines(self):
+        self.node.write("vask.cfg", "LOG vask.log\n" + "\n".join(basic_config()) + "\n")
+        self.node.run("help")
+        log = self.node.read("vask.log")
+        self.assertIn("--- Started: ", log)
+        self.assertIn("*!* VASK command syntax is", log)
+        self.assertIn("*!* RIPs:   0 ignored", log)
+
+    def test_relative_home_directory(self):
+        home = self.node.path("home")
+        os.mkdir(home)
+        self.node.write("vask.cfg", "ADDRESS 2:5020/1\nANSI no\nDIR home\n")
+        self.node.write("home/links.cfg", "")
+        self.node.write("home/links.dat", "")
+        r = self.node.run("scan")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("Can't create lock file", r.stderr)
+
+
+class Lock(unittest.TestCase):
+    def setUp(self):
+        self.node = Node(basic_config())
+        self.node.write("links.cfg", "")
+        self.node.write("links.dat", "")
+
+    def tearDown(self):
+        self.node.cleanup()
+
+    def test_second_instance_waits_and_stops_on_interrupt(self):
+        lock_path = self.node.path("TheVask.!!!")
+        with open(lock_path, "w") as held:
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            proc = self.node.start("scan")
+            time.sleep(1.5)
+            proc.send_signal(signal.SIGINT)
+            out, err = proc.communicate(timeout=10)
+            self.assertEqual(proc.returncode, 0, err)
+            self.assertIn("*!* Other VASK works on this machine, sleeping...\n", err)
+            self.assertTrue(os.path.exists(lock_path))
+            self.assertTrue(err.endswith(ZERO_STATS), err)
+
+    def test_lock_path_in_missing_directory(self):
+        self.node.write("vask.cfg", "ADDRESS 2:5020/1\nANSI no\nDIR /nonexistent/home\n")
+        r = self.node.run("scan")
+        self.assertEqual(r.returncode, 16)
+        self.assertIn("Error: ilock::lock(): Can't create lock file /nonexistent/home/TheVask.!!! (2)",
+                      r.stderr)
+        self.assertIn("Unhandled exception, VASK stopped.\n", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
