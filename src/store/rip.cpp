@@ -1,0 +1,131 @@
+// The RIP record: type table, created time, written form and new RIP files.
+// Reading a RIP file is in rip_reader.cpp.
+#include "store/rip.h"
+
+#include <cstdio>
+
+#include "app/exceptions.h"
+#include "app/filer.h"
+#include "app/output.h"
+#include "port/files.h"
+
+namespace {
+
+struct type_entry {
+    const char* name;
+    unsigned char code;
+};
+
+// Searched in this order; the two long AD names accept a flags line glued
+// to the type line.
+const type_entry type_table[] = {
+    {"AD", RIP_AD},       {"HI", RIP_HI},       {"HACK", RIP_HACK},
+    {"RRQ", RIP_RRQ},     {"RACK", RIP_RACK},   {"OFF", RIP_OFF},
+    {"PING", RIP_PING},   {"ADflags + -NA !", RIP_AD},
+    {"ADflags + - !", RIP_AD}, {"SEARCH", RIP_SEARCH},
+};
+
+void write_address_line(FILE* out, const char* keyword, const addr& a) {
+    std::fprintf(out, "%s %s\n", keyword, a.to_string().c_str());
+}
+
+}  // namespace
+
+string rip_type_name(unsigned char code) {
+    for (const type_entry& e : type_table)
+        if (e.code == code) return e.name;
+    if (code != RIP_NOP) print_error("Unknown RIP type value!");
+    return "NOP";
+}
+
+unsigned char rip_type_value(const string& name) {
+    string wanted = lower(name);
+    for (const type_entry& e : type_table)
+        if (wanted == lower(e.name)) return e.code;
+    print_error("Unknown RIP type: " + name);
+    return RIP_NOP;
+}
+
+rip::rip() = default;
+
+void rip::save_to_file(FILE* out) const {
+    std::fprintf(out, "type %s\n", rip_type_name(type).c_str());
+    write_address_line(out, "from", from);
+    std::fprintf(out, "capas %s RIF\n", from.to_string().c_str());
+    write_address_line(out, "to", to);
+    std::fprintf(out, "created %d/%d/%d %d:%d:%d\n", created.tm_mday, created.tm_mon + 1,
+                 created.tm_year, created.tm_hour, created.tm_min, created.tm_sec);
+    write_address_line(out, "creator", creator);
+    std::fprintf(out, "flags +%s -%s !%s\n", flags_text(plus_flags).c_str(),
+                 flags_text(minus_flags).c_str(), flags_text(not_flags).c_str());
+    if (type == RIP_AD) write_address_line(out, "ad", ad);
+    if (type == RIP_OFF) write_address_line(out, "off", off);
+    if (type == RIP_SEARCH) std::fprintf(out, "search %s\n", search.c_str());
+    if (type == RIP_AD || type == RIP_OFF || type == RIP_SEARCH)
+        std::fprintf(out, "hops %d\n", hops);
+    for (const addr& a : path) write_address_line(out, "path", a);
+    for (const addr& a : seenby) write_address_line(out, "seenby", a);
+    for (const string& line : extra_lines) std::fprintf(out, "%s\n", line.c_str());
+    // Buffered write errors show only once the buffer goes out.
+    std::fflush(out);
+    if (std::ferror(out)) throw Ex_Fail("rip::save_to_file", "Error saving RIP", "");
+}
+
+// A file that could not be written completely is removed again, so that no
+// truncated RIP is sent on.
+string rip::save_to_dir(const string& dir) const {
+    string name = tempFileName(dir + "/rip?????.rip");
+    FILE* out = port::open_stream(name.c_str(), "w");
+    if (!out) throw Ex_Fail("rip::save_to_dir", "can't create file", name);
+    try {
+        save_to_file(out);
+    } catch (const General_Ex&) {
+        std::fclose(out);
+        port::remove_file(name.c_str());
+        throw;
+    }
+    if (std::fclose(out) != 0) {
+        port::remove_file(name.c_str());
+        throw Ex_Fail("rip::save_to_file", "Error saving RIP", "");
+    }
+    return name;
+}
+
+void rip::created_s(const string& text) {
+    string date, time;
+    if (!text.parse(date, time))
+        throw Ex_Arg("rip::created_s", "RIP \"created\" line format incorrect", text);
+    std::tm t = created;
+    if (std::sscanf(date.c_str(), "%d/%d/%d", &t.tm_mday, &t.tm_mon, &t.tm_year) < 3)
+        throw Ex_Arg("rip::created_s", "RIP date format incorrect", text);
+    t.tm_mon -= 1;
+    if (std::sscanf(time.c_str(), "%d:%d:%d", &t.tm_hour, &t.tm_min, &t.tm_sec) < 3)
+        throw Ex_Arg("rip::created_s", "RIP time format incorrect", text);
+    created = t;
+}
+
+void rip::set_created(std::time_t t) {
+    std::tm local{};
+    if (localtime_r(&t, &local)) created = local;
+}
+
+bool rip::created_time(std::time_t& out) const {
+    std::tm t = created;
+    t.tm_isdst = -1;
+    std::time_t result = std::mktime(&t);
+    if (result == static_cast<std::time_t>(-1)) return false;
+    out = result;
+    return true;
+}
+
+// A created time the conversion cannot represent stays as it is.
+void rip::age_by(long seconds) {
+    std::time_t t;
+    if (created_time(t)) set_created(t - seconds);
+}
+
+bool rip::seen_by(const addr& a) const {
+    for (const addr& e : seenby)
+        if (matches(e, a)) return true;
+    return false;
+}
