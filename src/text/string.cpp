@@ -1,0 +1,322 @@
+// The shared, copy-on-write text buffer behind `string`: construction,
+// assignment, concatenation, editing, the word splitters, the template
+// filler, formatting and the line reader and writer.
+#include "text/string.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/exceptions.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+bool is_trailing_space(char c) { return is_blank(c) || (c >= '\n' && c <= '\r'); }
+
+int text_length(const char* s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
+
+// Fills the template t into out (when out is not null) and returns the
+// filled length; *count receives the number of digit placeholders.
+int fill_template(const char* t, const char* a, const char* b, char* out, int* count) {
+    int n = 0;
+    *count = 0;
+    auto put = [&](const char* s, int len) {
+        if (out) std::memcpy(out + n, s, len);
+        n += len;
+    };
+    for (; *t; ++t) {
+        if (t[0] == '%' && t[1] == '%') {
+            put("%", 1);
+            ++t;
+        } else if (t[0] == '%' && t[1] >= '0' && t[1] <= '9') {
+            const char* with = t[1] == '0' ? a : b;
+            put(with, text_length(with));
+            ++*count;
+            ++t;
+        } else {
+            put(t, 1);
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+string_rep::string_rep(int length) : text(nullptr), refs(1), length(length) {
+    text = static_cast<char*>(std::calloc(static_cast<size_t>(length) + 1, 1));
+    string::zdie(text);
+}
+
+string_rep::~string_rep() { std::free(text); }
+
+namespace {
+
+string_rep* new_rep(int length) {
+    string_rep* r = new (std::nothrow) string_rep(length);
+    string::zdie(r);
+    return r;
+}
+
+string_rep* copy_rep(const char* s, int n) {
+    string_rep* r = new_rep(n);
+    if (n > 0) std::memcpy(r->text, s, n);
+    return r;
+}
+
+void release(string_rep* r) {
+    if (--r->refs < 1) delete r;
+}
+
+}  // namespace
+
+string::string() : rep(new_rep(0)) {}
+
+string::string(const char* s) : rep(copy_rep(s, text_length(s))) {}
+
+string::string(const unsigned char* s) : string(reinterpret_cast<const char*>(s)) {}
+
+string::string(const string& s) : rep(s.rep) { ++rep->refs; }
+
+string::~string() { release(rep); }
+
+void string::adopt(string_rep* r) {
+    release(rep);
+    rep = r;
+}
+
+string string::from_text(const char* text, int n) {
+    string s;
+    s.adopt(copy_rep(text, n));
+    return s;
+}
+
+string& string::operator=(const string& s) {
+    ++s.rep->refs;
+    adopt(s.rep);
+    return *this;
+}
+
+// The copy is made before the old text goes, so s may point into it.
+string& string::operator=(const char* s) {
+    adopt(copy_rep(s, text_length(s)));
+    return *this;
+}
+
+char string::operator[](int i) const {
+    if (i < 0 || i > rep->length)
+        throw Ex_Arg("string::operator[]", "index out of range", "");
+    return rep->text[i];
+}
+
+char& string::operator[](int i) {
+    if (i < 0 || i > rep->length)
+        throw Ex_Arg("string::operator[]", "index out of range", "");
+    make_unique();
+    return rep->text[i];
+}
+
+void string::make_unique() {
+    if (rep->refs == 1) return;
+    string_rep* r = new_rep(rep->length);
+    std::memcpy(r->text, rep->text, strnlen(rep->text, rep->length));
+    adopt(r);
+}
+
+void string::recount() { rep->length = text_length(rep->text); }
+
+string string::operator+(const string& r) const {
+    string s;
+    s.adopt(new_rep(rep->length + r.rep->length));
+    std::memcpy(s.rep->text, rep->text, rep->length);
+    std::memcpy(s.rep->text + rep->length, r.rep->text, r.rep->length);
+    return s;
+}
+
+string& string::operator+=(const string& r) {
+    string joined = *this + r;
+    return *this = joined;
+}
+
+string operator+(const string& l, const char* r) { return l + string(r); }
+
+string operator+(const char* l, const string& r) { return string(l) + r; }
+
+string string::substr(int start, int count) const {
+    if (start < 0 || count < 0 || start > rep->length) return string();
+    if (count == 0 || count > rep->length - start) count = rep->length - start;
+    return from_text(rep->text + start, count);
+}
+
+void string::strip(int start, int count) {
+    if (start < 0 || count < 0 || start > rep->length) return;
+    make_unique();
+    if (count == 0 || count > rep->length - start) {
+        rep->text[start] = '\0';
+        rep->length = start;
+        return;
+    }
+    char* at = rep->text + start;
+    std::memmove(at, at + count, rep->length - start - count + 1);
+    rep->length -= count;
+}
+
+void string::strip_leading(int n) {
+    if (n <= 0) return;
+    if (n > rep->length) n = rep->length;
+    strip(0, n);
+}
+
+void string::strip_leading_ws() {
+    int n = 0;
+    while (is_blank(rep->text[n])) ++n;
+    strip_leading(n);
+}
+
+void string::strip_ws() {
+    strip_leading_ws();
+    make_unique();
+    int end = rep->length;
+    while (end > 0 && is_trailing_space(rep->text[end - 1])) --end;
+    rep->text[end] = '\0';
+    rep->length = end;
+}
+
+void string::strip_crlf() {
+    make_unique();
+    rep->text[std::strcspn(rep->text, "\r\n")] = '\0';
+    recount();
+}
+
+void string::recode_upper_128(const char* table) {
+    make_unique();
+    for (char* p = rep->text; *p; ++p) {
+        unsigned char byte = static_cast<unsigned char>(*p);
+        if (byte >= 128) *p = table[byte - 128];
+    }
+    recount();
+}
+
+int string::parse(string& first, string& rest) const {
+    int i = static_cast<int>(std::strcspn(rep->text, " \t"));
+    if (rep->text[i] == '\0') {
+        string whole = *this;
+        first = whole;
+        rest = string();
+        return 0;
+    }
+    string head = from_text(rep->text, i);
+    string tail = from_text(rep->text + i, text_length(rep->text + i));
+    tail.strip_ws();
+    first = head;
+    rest = tail;
+    return 1;
+}
+
+int string::parse(string& first, char sep, string& rest) const {
+    const char* at = sep ? std::strchr(rep->text, sep) : nullptr;
+    if (!at) {
+        string whole = *this;
+        first = whole;
+        rest = string();
+        return 0;
+    }
+    string head = from_text(rep->text, static_cast<int>(at - rep->text));
+    string tail(at + 1);
+    tail.strip_ws();
+    first = head;
+    rest = tail;
+    return 1;
+}
+
+// A missing a or b fills in as the empty text.
+int string::insert(const string* a, const string* b) {
+    const char* a_text = a ? a->c_str() : nullptr;
+    const char* b_text = b ? b->c_str() : nullptr;
+    int count = 0;
+    int n = fill_template(rep->text, a_text, b_text, nullptr, &count);
+    string_rep* r = new_rep(n);
+    fill_template(rep->text, a_text, b_text, r->text, &count);
+    adopt(r);
+    return count;
+}
+
+int string::print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = vprint(format, args);
+    va_end(args);
+    return n;
+}
+
+// Up to 2047 characters are formatted on the stack; longer output is
+// formatted again straight into a representation of the right size.
+int string::vprint(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    char buffer[2048];
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (n < 0) {
+        *this = "";
+    } else if (n < static_cast<int>(sizeof buffer)) {
+        *this = buffer;
+    } else {
+        string_rep* r = new_rep(n);
+        std::vsnprintf(r->text, static_cast<size_t>(n) + 1, format, again);
+        adopt(r);
+    }
+    va_end(again);
+    return n;
+}
+
+void string::save(FILE* f) const {
+    if (std::fputs(rep->text, f) == EOF || std::fputs("\n", f) == EOF)
+        throw Ex_Errno("string::save", "Write error", errno);
+}
+
+namespace {
+
+const int chunk_size = 4096;
+
+// Reads like fgets (at most size - 1 bytes, up to and including a line
+// feed) but returns the number of bytes read, so that a NUL byte inside a
+// line cannot hide the line feed after it. Returns 0 at end of file or on
+// a read error.
+int read_chunk(char* buffer, int size, FILE* f) {
+    int n = 0;
+    while (n < size - 1) {
+        int c = std::getc(f);
+        if (c == EOF) break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[n] = '\0';
+    return n;
+}
+
+}  // namespace
+
+void string::load(FILE* f) {
+    *this = "";
+    char chunk[chunk_size];
+    for (bool started = false;; started = true) {
+        int n = read_chunk(chunk, chunk_size, f);
+        if (n == 0) {
+            if (std::ferror(f)) throw Ex_Errno("string::load", "Read error", errno);
+            if (!started) throw Ex_EOF("string::load", "EOF", "");
+            return;
+        }
+        *this += string(chunk);
+        if (std::memchr(chunk, '\r', n) || std::memchr(chunk, '\n', n)) return;
+    }
+}
+
+void string::zdie(const void* p) {
+    if (!p) throw Nomem_Ex();
+}
+
+bool string::same_rep(const string& other) const { return rep == other.rep; }
+
+int string::compare_kind() const { return 0; }

@@ -1,0 +1,23 @@
+// Conversions of a string's text: ASCII case changes and decimal numbers.
+#include <cstdlib>
+
+#include "text/string.h"
+
+namespace {
+
+string with_case(const string& s, char from, char to) {
+    string r = s;
+    for (int i = 0; i < r.length(); ++i) {
+        char c = static_cast<const string&>(r)[i];
+        if (c >= from && c <= from + 25) r[i] = static_cast<char>(c - from + to);
+    }
+    return r;
+}
+
+}  // namespace
+
+string upper(const string& s) { return with_case(s, 'a', 'A'); }
+
+string lower(const string& s) { return with_case(s, 'A', 'a'); }
+
+long to_number(const string& s) { return std::strtol(s.c_str(), nullptr, 10); }
