@@ -47,11 +47,16 @@ class CommandLine(unittest.TestCase):
         self.assertIn("No address for OFF command given", r.stderr)
 
     def test_no_words_and_unknown_word_scan(self):
-        for words in ((), ("bogus",)):
-            r = self.node.run(*words)
+        for words in ((), ("bogus",), ("help", "scan")):
+            node = Node(basic_config())
+            node.write("links.cfg", "")
+            node.write("links.dat", "")
+            r = node.run(*words)
+            node.cleanup()
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertIn("*!* Vask - FTN Automatic Routing System, Version 28\n", r.stderr)
-            self.assertTrue(r.stderr.endswith(ZERO_STATS), r.stderr)
+            # The processing pass ran: the first run announces the node.
+            self.assertIn("*** Announcing our address: 2:5020/1.0@fidonet\n", r.stderr)
 
     def test_missing_config(self):
         os.remove(self.node.path("vask.cfg"))

@@ -48,13 +48,8 @@ int main(int argc, char** argv) {
     std::atexit(statistics_at_exit);
     if (!read_configuration()) return exit_code;
     enter_home_directory();
-    try {
-        VaskApp app;
-        app.run(argc, argv);
-    } catch (const General_Ex& e) {
-        print_exception(e);
-        std::fprintf(stderr, "Unhandled exception, VASK stopped.\n");
-        exit_code |= exit_fatal;
-    }
+    VaskApp app;
+    report_fatal([&] { app.run(argc, argv); });
+    app.finish();
     return exit_code;
 }

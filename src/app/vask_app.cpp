@@ -2,6 +2,9 @@
 // processing pass unless only commands were asked for.
 #include "app/vask_app.h"
 
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 #include "addr/addr.h"
@@ -9,7 +12,12 @@
 #include "app/lock.h"
 #include "app/output.h"
 #include "app/run_state.h"
+#include "links/ping.h"
+#include "port/files.h"
 #include "port/process.h"
+#include "store/announce.h"
+#include "store/route_file.h"
+#include "store/routes_changed.h"
 
 namespace {
 
@@ -29,6 +37,16 @@ bool guarded(const char* headline, int bits, Step step) {
 }
 
 }  // namespace
+
+void report_fatal(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const General_Ex& e) {
+        print_exception(e);
+        std::fprintf(stderr, "Unhandled exception, VASK stopped.\n");
+        exit_code |= exit_fatal;
+    }
+}
 
 // The words after the program name, left to right, compared in small
 // letters; file names and addresses keep their case.
@@ -88,6 +106,11 @@ void VaskApp::run(int argc, char** argv) {
         if (stop_requested) return;
     }
 
+    ensure_loaded();
+    if (stop_requested) return;
+    guarded(nullptr, 0, [&] { route_base.load(); });
+    if (stop_requested) return;
+
     run_request request = walk_words(argc, argv);
     if (request.default_scan || request.scan) {
         guarded("Main processor failed", exit_processing,
@@ -101,12 +124,60 @@ void VaskApp::send_command(const string& file, const string& address_text, bool 
                   file);
 }
 
+// The clean-up of a run, also after a failed one: pending bundles leave, and
+// the route base is written back when it was loaded.
+void VaskApp::finish() {
+    report_fatal([&] { rip_bundles.send(); });
+    report_fatal([&] {
+        if (route_base.loaded()) route_base.save();
+    });
+}
+
+// A route loss made here is handled as if it had come from a link.
 void VaskApp::off_command(const string& address_text) {
     addr lost(address_text);
     print_notice("Processing route loss for " + lost.to_string());
+    rip loss;
+    loss.type = RIP_OFF;
+    loss.set_created(std::time(nullptr));
+    loss.hops = 0;
+    loss.from = loss.to = loss.creator = main_address;
+    loss.off = lost;
+    loss.path.push_back(main_address);
+    for (const addr& own : cfg.own_addresses) loss.seenby.push_back(own);
+    do_off(loss);
 }
 
-void VaskApp::do_scan(bool announce_now, bool ping_now) {}
+// RIPs, then bundles (which scan what they unpack), then RIPs that arrived
+// meanwhile.
+void VaskApp::scan_directory(const string& dir) {
+    scan_rips(dir);
+    if (stop_requested) return;
+    take_bundles(dir);
+    if (stop_requested) return;
+    scan_rips(dir);
+}
+
+void VaskApp::do_scan(bool announce_now, bool ping_now) {
+    guarded(nullptr, 0, [&] {
+        if (announce_now || announce_due()) announce();
+    });
+    if (stop_requested) return;
+    guarded(nullptr, 0, [&] {
+        if (ping_now || ping_due()) {
+            mark_ping();
+            ping();
+        }
+    });
+    if (stop_requested) return;
+    string inbound = cfg.INBOUND;
+    if (!inbound.empty()) scan_directory(inbound);
+    if (!stop_requested) scan_directory(cfg.DIR);
+    route_base.save();
+    if (routes_changed && cfg.PROCESSEDFLAG_set)
+        port::create_or_truncate(cfg.PROCESSEDFLAG.c_str());
+    if (routes_changed) suck_in(route_base);
+}
 
 void print_help() {
     static const char* const lines[] = {

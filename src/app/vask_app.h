@@ -2,9 +2,17 @@
 // out the command words, the processing pass and the clean-up.
 #pragma once
 
+#include <functional>
+
+#include "links/link.h"
+#include "links/links.h"
+#include "links/zip_list.h"
+#include "routing/approve.h"
+#include "store/base.h"
+#include "store/rip.h"
 #include "text/string.h"
 
-class VaskApp {
+class VaskApp : public links {
 public:
     VaskApp() = default;
     ~VaskApp() = default;
@@ -12,8 +20,26 @@ public:
     VaskApp& operator=(const VaskApp&) = delete;
 
     void run(int argc, char** argv);
+    // The end of a run: flushes the bundles and writes the route base back.
+    void finish();
     void do_scan(bool announce_now, bool ping_now);
     void off_command(const string& address_text);
+
+    // RIP intake: every "rip*.rip" of dir, one file at a time.
+    void scan_rips(const string& dir);
+    void do_one_rip(const string& path);
+    void do_ad(const string& path, rip& r);
+    void do_off(rip& r);
+    // RIP bundles "*.riz" of dir, unpacked into the home directory.
+    void take_bundles(const string& dir);
+
+    // Writes r for l into DIR/out unless refused and adds the file to l's
+    // bundle, which leaves when the bundles are flushed.
+    void send_rip_to_link(rip r, vask::link l, bool check) override;
+
+    zip_list rip_bundles;
+    base route_base;
+    approve approvals;
 
 private:
     struct run_request {
@@ -24,6 +50,11 @@ private:
     };
     run_request walk_words(int argc, char** argv);
     void send_command(const string& file, const string& address_text, bool kill);
+    void scan_directory(const string& dir);
 };
 
 void print_help();
+
+// Runs step; a General_Ex from it ends up as an error line, "Unhandled
+// exception, VASK stopped." and the fatal exit bit.
+void report_fatal(const std::function<void()>& step);

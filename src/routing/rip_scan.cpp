@@ -1,0 +1,70 @@
+// RIP intake: finding "rip*.rip" files in a directory, reading each one,
+// checking it is addressed to this node and handing it to its handler. A
+// file is deleted only when its whole handling succeeded.
+#include "addr/addr.h"
+#include "app/exceptions.h"
+#include "app/filer.h"
+#include "app/output.h"
+#include "app/run_state.h"
+#include "app/vask_app.h"
+#include "port/files.h"
+
+namespace {
+
+// Counts down the directory scans of the process; the base is saved after
+// every 21st scan, since bundle intake may scan many times in one run.
+int scans_until_safety_save = 20;
+
+const char* const ignore_line = "Successfully ignored due to stupidity of this VASK version";
+
+void acknowledge(const char* what, const rip& r) {
+    print_notice(what + r.from.to_string());
+    print_info(ignore_line);
+}
+
+}  // namespace
+
+void VaskApp::scan_rips(const string& dir) {
+    filer found(dir, "rip*.rip");
+    for (; found.valid(); found.next()) {
+        string path = dir + "/" + found.name();
+        print_debug("Looking at: " + path);
+        try {
+            do_one_rip(path);
+            port::remove_file(path.c_str());
+        } catch (const General_Ex& e) {
+            print_exception(e);
+        }
+        if (stop_requested) {
+            print_error("Vask execution shut down by signal or ^C, unprocessed rips left.");
+            break;
+        }
+    }
+    if (scans_until_safety_save-- <= 0) {
+        scans_until_safety_save = 20;
+        print_debug("  Saving database for safety reasons");
+        route_base.save();
+    }
+}
+
+void VaskApp::do_one_rip(const string& path) {
+    rip r;
+    r.load(path);
+    if (!our_aka_matches(r.to))
+        throw Ex_Arg("do_one_rip", "The rip is not for us", r.to.to_string());
+    switch (r.type) {
+        case RIP_AD: do_ad(path, r); break;
+        case RIP_HI: acknowledge("Got HI from ", r); break;
+        case RIP_HACK: acknowledge("Got HI ACK from ", r); break;
+        case RIP_RRQ: acknowledge("Got RRQ from ", r); break;
+        case RIP_RACK: acknowledge("Got RRQ ACK from ", r); break;
+        case RIP_OFF: do_off(r); break;
+        case RIP_PING:
+            print_notice("Got PING from " + r.from.to_string());
+            got_ping(r);
+            break;
+        case RIP_SEARCH: acknowledge("Got SEARCH from ", r); break;
+        default:
+            throw Ex_Arg("do_one_rip", "Don't know how to chew this type of rip", path);
+    }
+}
