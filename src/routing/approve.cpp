@@ -1,0 +1,69 @@
+// Approval lists; see approve.h.
+#include "routing/approve.h"
+
+#include <cerrno>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/filer.h"
+#include "app/output.h"
+#include "port/files.h"
+#include "store/entry_lines.h"
+
+namespace {
+
+bool has_blank(const string& text) {
+    for (int i = 0; i < text.length(); ++i)
+        if (text[i] == ' ' || text[i] == '\t') return true;
+    return false;
+}
+
+}  // namespace
+
+void approve::load_line(const string& line) {
+    string first, rest;
+    if (!line.parse(first, rest))
+        throw Ex_Arg("approve::load_line", "Syntax error in .ap line", line);
+    addr advertiser(first);
+    addr address(rest);
+    // The address parser ignores what follows a number, so a third word would
+    // otherwise pass unnoticed and approve something the operator did not list.
+    if (has_blank(rest)) throw Ex_Arg("approve::load_line", "Syntax error in .ap line", line);
+    pairs.insert({advertiser, address});
+}
+
+void approve::load_file(const string& file) {
+    print_debug("Loading approvements from " + file);
+    FILE* f = port::open_stream(file.c_str(), "r");
+    if (!f) throw Ex_Errno("approve::load_file", "Can't open file" + file, errno);
+    file_handle closer = own_file(f);
+    for_each_entry_line(f, [this](const string& line) {
+        try {
+            load_line(line);
+        } catch (const General_Ex& e) {
+            print_exception(e);
+        }
+    });
+}
+
+void load_all(approve& lists) {
+    if (lists.loaded) return;
+    print_debug("Loading .ap files...");
+    try {
+        for (filer f(cfg.DIR, "*.ap"); f.valid(); f.next()) {
+            try {
+                lists.load_file(cfg.DIR + "/" + f.name());
+            } catch (const General_Ex& e) {
+                print_exception(e);
+            }
+        }
+    } catch (const General_Ex& e) {
+        print_exception(e);
+    }
+    lists.loaded = true;
+}
+
+bool approved(approve& lists, const addr& advertiser, const addr& address) {
+    load_all(lists);
+    return lists.pairs.count({advertiser, address}) != 0;
+}

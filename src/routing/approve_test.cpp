@@ -1,0 +1,99 @@
+#include "routing/approve.h"
+
+#include <gtest/gtest.h>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "port/scratch_dir.h"
+
+namespace {
+
+using port::testing::ScratchDir;
+using port::testing::write_file;
+
+class ApproveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        saved_dir = cfg.DIR;
+        saved_ansi = cfg.ANSI;
+        cfg.DIR = dir.path().c_str();
+        cfg.ANSI = false;
+    }
+    void TearDown() override {
+        cfg.DIR = saved_dir;
+        cfg.ANSI = saved_ansi;
+    }
+    bool is_approved(const char* advertiser, const char* address) {
+        return approved(lists, addr(advertiser), addr(address));
+    }
+
+    ScratchDir dir;
+    string saved_dir;
+    bool saved_ansi = true;
+    approve lists;
+};
+
+TEST_F(ApproveTest, BadLinesAreReportedAndTheRestOfTheFileIsRead) {
+    write_file(dir.file("links.ap"),
+               "; a comment\n"
+               "\n"
+               "   \t\n"
+               "2:5020/1\n"
+               "2:5020/1 2:5020/2 2:5020/3\n"
+               "2:5020/1 abc def\n"
+               "  2:5020/1\t 2:5021/*  \r\n");
+    testing::internal::CaptureStderr();
+    load_all(lists);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              "Error: approve::load_line: Syntax error in .ap line (2:5020/1)\n"
+              "Error: approve::load_line: Syntax error in .ap line "
+              "(2:5020/1 2:5020/2 2:5020/3)\n"
+              "Error: aatoi: Invalid argument (Non-digit in number abc def)\n");
+    ASSERT_EQ(lists.pairs.size(), 1u);
+    EXPECT_TRUE(is_approved("2:5020/1", "2:5021/*"));
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5020/2"));
+}
+
+TEST_F(ApproveTest, EntriesApproveExactlyWhatTheyNameInTheirOrder) {
+    write_file(dir.file("a.ap"), "2:5020/1 2:5021/*\n2:5020/1 2:5022/7\n");
+    write_file(dir.file("b.AP"), "2:5020/1 2:5021/*\n");
+    EXPECT_TRUE(is_approved("2:5020/1", "2:5021/*"));
+    EXPECT_TRUE(is_approved("2:5020/1", "2:5022/7"));
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5021/5"));     // a pattern is not matched
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5022/7.3"));   // nor is a node's point
+    EXPECT_FALSE(is_approved("2:5022/7", "2:5020/1"));     // the advertiser comes first
+    EXPECT_FALSE(is_approved("2:5020/2", "2:5021/*"));
+    EXPECT_EQ(lists.pairs.size(), 2u);                      // same pair in two files
+}
+
+TEST_F(ApproveTest, ListsAreReadOnceAtTheFirstTest) {
+    EXPECT_FALSE(lists.loaded);
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5021/*"));
+    EXPECT_TRUE(lists.loaded);
+    write_file(dir.file("late.ap"), "2:5020/1 2:5021/*\n");
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5021/*"));
+}
+
+TEST_F(ApproveTest, AnUnreadableFileIsReportedWithItsName) {
+    string name = cfg.DIR + "/missing.ap";
+    try {
+        lists.load_file(name);
+        FAIL() << "no exception";
+    } catch (const Ex_Errno& e) {
+        EXPECT_EQ(std::string(e.where), "approve::load_file");
+        EXPECT_EQ(std::string(e.what), std::string("Can't open file") + name.c_str());
+    }
+}
+
+TEST_F(ApproveTest, AMissingHomeDirectoryLeavesTheSetEmpty) {
+    cfg.DIR = (dir.path() + "/nowhere").c_str();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5021/*"));
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("FindFirst error"), std::string::npos) << out;
+    EXPECT_TRUE(lists.loaded);
+}
+
+}  // namespace
