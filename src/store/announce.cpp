@@ -1,0 +1,180 @@
+// The node's own announcements; see announce.h.
+#include "store/announce.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/filer.h"
+#include "app/output.h"
+#include "port/files.h"
+#include "store/entry_lines.h"
+#include "store/rip.h"
+
+namespace {
+
+const long seconds_per_day = 86400;
+const long seconds_per_hour = 3600;
+
+std::string stamp_name() { return (cfg.DIR + "/Announce.Tim").c_str(); }
+
+// A new AD RIP from this node for address a, made by a itself.
+rip own_ad(const addr& a) {
+    rip r;
+    r.type = RIP_AD;
+    r.from = main_address;
+    r.to = main_address;
+    r.hops = 0;
+    r.ad = a;
+    r.creator = a;
+    return r;
+}
+
+// The time stamp's value, or -1 when it holds no number.
+long long read_stamp(FILE* f) {
+    string text;
+    try {
+        text.load(f);
+    } catch (const General_Ex&) {
+        return -1;
+    }
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    return end == text.c_str() ? -1 : value;
+}
+
+// '!' number [unit]: the RIP is made to look older by days ('d') or hours.
+void age_modifier(const string& word, std::time_t& when) {
+    const char* argument = word.c_str() + 1;
+    char* end = nullptr;
+    long amount = std::strtol(argument, &end, 10);
+    if (end == argument) {
+        print_error("Unknown modifier " + word);
+        return;
+    }
+    if (amount < 0) {
+        print_error("Negative time, funny: " + word);
+        return;
+    }
+    if (amount > INT_MAX) amount = INT_MAX;
+    bool days = *end == 'd' || *end == 'D';
+    when -= static_cast<std::time_t>(amount) * (days ? seconds_per_day : seconds_per_hour);
+}
+
+// '&' number: added to the hop count.
+void hops_modifier(const string& word, int& hops) {
+    long amount = to_number(word.substr(1, 0));
+    if (amount < 0) {
+        print_error("Negative hops, funny: " + word);
+        return;
+    }
+    long long sum = static_cast<long long>(hops) + amount;
+    hops = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
+}
+
+void apply_modifier(const string& word, rip& r, std::time_t& when) {
+    switch (word[0]) {
+        case '!': age_modifier(word, when); break;
+        case '&': hops_modifier(word, r.hops); break;
+        case '-': r.seenby.push_back(addr(word.substr(1, 0))); break;
+        default: print_error("Unknown modifier " + word); break;
+    }
+}
+
+}  // namespace
+
+bool file_is_newer(const string& name, std::time_t t) {
+    std::time_t modified = 0;
+    int err = port::file_mtime(name.c_str(), modified);
+    if (err) throw Ex_Errno("file_is_newer", "Can't stat file " + name, err);
+    return t < modified;
+}
+
+bool announce_due() {
+    std::time_t now = std::time(nullptr);
+    FILE* f = port::open_stream(stamp_name(), "r");
+    if (!f) {
+        print_warning("No annonce time stamp found. Running for the first time?");
+        return true;
+    }
+    long long last = read_stamp(own_file(f).get());
+    if (last != -1 && last < static_cast<long long>(now) - cfg.ANNOUNCEPERIOD) {
+        print_info("Initiating regular announce");
+        return true;
+    }
+    for (filer ad_files(cfg.DIR, "*.ad"); ad_files.valid(); ad_files.next()) {
+        if (file_is_newer(ad_files.name(), static_cast<std::time_t>(last))) {
+            print_info("File " + ad_files.name() + " changed, initiating announce");
+            return true;
+        }
+    }
+    return false;
+}
+
+void announce_own_address(const addr& a) {
+    rip r = own_ad(a);
+    r.set_created(std::time(nullptr));
+    r.save_to_dir(cfg.DIR);
+}
+
+void announce_line(const string& line) {
+    print_info("Announcing " + line);
+    std::time_t when = std::time(nullptr);
+    string first, rest;
+    line.parse(first, rest);
+    rip r = own_ad(addr(first));
+    rest.strip_ws();
+    while (!rest.empty()) {
+        string word;
+        rest.parse(word, rest);
+        rest.strip_ws();
+        apply_modifier(word, r, when);
+    }
+    r.set_created(when);
+    r.save_to_dir(cfg.DIR);
+}
+
+void announce_file(const string& name) {
+    print_notice("Announcing from " + name);
+    FILE* f = port::open_stream(name.c_str(), "r");
+    if (!f) throw Ex_Errno("announce_file", "Can't open file " + name + ", announce skipped", errno);
+    file_handle closer = own_file(f);
+    for_each_entry_line(f, [](const string& line) {
+        try {
+            announce_line(line);
+        } catch (const General_Ex& e) {
+            print_error("Can't announce for " + line);
+            print_exception(e);
+        }
+    });
+}
+
+void announce() {
+    for (const addr& a : cfg.own_addresses) {
+        print_info("Announcing our address: " + a.to_string());
+        try {
+            announce_own_address(a);
+        } catch (const General_Ex& e) {
+            print_exception(e);
+        }
+        if (a.node == 0 && a.point == 0)
+            print_notice("Shouldn't you announce default for net " + a.to_string() + "?");
+    }
+    if (cfg.ANNOUNCEFROMADFILES)
+        for (filer ad_files(cfg.DIR, "*.ad"); ad_files.valid(); ad_files.next())
+            announce_file(ad_files.name());
+    mark_announce();
+}
+
+void mark_announce() {
+    std::time_t now = std::time(nullptr);
+    FILE* f = port::open_stream(stamp_name(), "w");
+    if (!f) throw Ex_Errno("mark_announce", "Can't create file", errno);
+    file_handle closer = own_file(f);
+    std::fprintf(f, "%lld", static_cast<long long>(now));
+    if (std::fflush(f) != 0 || std::ferror(f))
+        throw Ex_Errno("mark_announce", "Can't write time stamp", errno);
+}

@@ -1,0 +1,38 @@
+// The node's own announcements: when one is due (a period since the time
+// stamp "Announce.Tim", or a changed "*.ad" file), the AD RIPs for the own
+// addresses and for the lines of the advertisement files, and the stamp.
+// The RIPs are stored as new files in the home directory, where the RIP scan
+// of the same run picks them up.
+#pragma once
+
+#include <ctime>
+
+#include "addr/addr.h"
+#include "text/string.h"
+
+// True when the stamp is missing, older than ANNOUNCEPERIOD, or an "*.ad"
+// file changed after it. Throws the Ex_Errno of file_is_newer or the filer.
+bool announce_due();
+
+// Announces every own address and, with ANNOUNCEFROMADFILES, every "*.ad"
+// file, then writes the stamp. An advertisement file that cannot be opened
+// ends it by its Ex_Errno (the stamp is then not written).
+void announce();
+
+// Stores the AD RIP for own address a in the home directory.
+void announce_own_address(const addr& a);
+
+// Announces every entry line of one advertisement file; a bad line is
+// reported and skipped. Throws Ex_Errno when the file cannot be opened.
+void announce_file(const string& name);
+
+// Stores the AD RIP for one line: address { '!'age | '&'hops | '-'seenby }.
+// Throws the Ex_Arg of a bad address.
+void announce_line(const string& line);
+
+// Writes the current time to the stamp. Throws Ex_Errno.
+void mark_announce();
+
+// Whether the file was modified after t. Throws Ex_Errno when it cannot be
+// queried.
+bool file_is_newer(const string& name, std::time_t t);

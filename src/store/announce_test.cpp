@@ -1,0 +1,267 @@
+#include "store/announce.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "port/dir.h"
+#include "port/files.h"
+#include "port/scratch_dir.h"
+#include "store/rip.h"
+
+namespace {
+
+using port::testing::read_file;
+using port::testing::ScratchDir;
+using port::testing::write_file;
+
+const long day = 86400;
+const long hour = 3600;
+
+// A home directory that is also the current directory, as during a run,
+// with the node 2:5020/1 and its net host address 2:5020/0.
+class AnnounceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.ok());
+        saved_cwd = port::current_dir();
+        ASSERT_EQ(port::change_dir(dir.path()), 0);
+        saved_cfg = cfg;
+        saved_main = main_address;
+        cfg.DIR = dir.path().c_str();
+        cfg.ANSI = false;
+        cfg.DEBUG = false;
+        cfg.ANNOUNCEPERIOD = 604800;
+        cfg.ANNOUNCEFROMADFILES = false;
+        main_address = addr("2:5020/1@fidonet");
+        cfg.own_addresses = {main_address, addr("2:5020/0@fidonet")};
+    }
+    void TearDown() override {
+        port::change_dir(saved_cwd);
+        cfg = saved_cfg;
+        main_address = saved_main;
+    }
+
+    std::vector<rip> stored_rips() {
+        std::vector<std::string> names;
+        EXPECT_EQ(port::list_regular_files(dir.path(), names), 0);
+        std::sort(names.begin(), names.end());
+        std::vector<rip> rips;
+        for (const std::string& name : names) {
+            if (name.rfind("rip", 0) != 0) continue;
+            rips.emplace_back();
+            rips.back().load(dir.file(name).c_str());
+        }
+        return rips;
+    }
+    void write_stamp(long long value) { write_file("Announce.Tim", std::to_string(value)); }
+
+    ScratchDir dir;
+    std::string saved_cwd;
+    config_record saved_cfg;
+    addr saved_main;
+};
+
+std::time_t created_time(const rip& r) {
+    std::tm t = r.created;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+bool has_rip_for(const std::vector<rip>& rips, const char* text) {
+    addr a(text);
+    for (const rip& r : rips)
+        if (r.ad == a) return true;
+    return false;
+}
+
+TEST_F(AnnounceTest, FirstRunAnnouncesEveryOwnAddressAndWritesTheStamp) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(announce_due());
+    std::time_t before = std::time(nullptr);
+    announce();
+    std::time_t after = std::time(nullptr);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              "Warning: No annonce time stamp found. Running for the first time?\n"
+              "*** Announcing our address: 2:5020/1.0@fidonet\n"
+              "*** Announcing our address: 2:5020/0.0@fidonet\n"
+              "*!* Shouldn't you announce default for net 2:5020/0.0@fidonet?\n");
+
+    std::vector<rip> rips = stored_rips();
+    ASSERT_EQ(rips.size(), 2u);
+    for (const rip& r : rips) {
+        EXPECT_EQ(r.type, RIP_AD);
+        EXPECT_EQ(r.from, main_address);
+        EXPECT_EQ(r.to, main_address);
+        EXPECT_EQ(r.creator, r.ad);
+        EXPECT_EQ(r.hops, 0);
+        EXPECT_TRUE(r.seenby.empty());
+        EXPECT_TRUE(r.path.empty());
+        EXPECT_GE(created_time(r), before);
+        EXPECT_LE(created_time(r), after);
+    }
+    EXPECT_TRUE(has_rip_for(rips, "2:5020/1@fidonet"));
+    EXPECT_TRUE(has_rip_for(rips, "2:5020/0@fidonet"));
+
+    long long stamp = std::stoll(read_file(dir.file("Announce.Tim")));
+    EXPECT_GE(stamp, before);
+    EXPECT_LE(stamp, after);
+    EXPECT_EQ(read_file(dir.file("Announce.Tim")), std::to_string(stamp));  // no line end
+    EXPECT_FALSE(announce_due());
+}
+
+TEST_F(AnnounceTest, ThePeriodMustBeExceeded) {
+    // Retried when the clock ticks between writing the stamp and the test.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::time_t now = std::time(nullptr);
+        write_stamp(now - 604800);
+        bool exactly_period = announce_due();
+        write_stamp(now - 604801);
+        testing::internal::CaptureStderr();
+        bool one_second_more = announce_due();
+        std::string out = testing::internal::GetCapturedStderr();
+        if (std::time(nullptr) != now) continue;
+        EXPECT_FALSE(exactly_period);
+        EXPECT_TRUE(one_second_more);
+        EXPECT_EQ(out, "*** Initiating regular announce\n");
+        return;
+    }
+    FAIL() << "the clock kept ticking";
+}
+
+TEST_F(AnnounceTest, AChangedAdFileMakesItDueButOnlyOwnAddressesAreAnnounced) {
+    std::time_t now = std::time(nullptr);
+    write_file("extra.ad", "2:5021/*\n");
+    write_stamp(now + 100);
+    EXPECT_FALSE(announce_due());
+    write_stamp(now - 100);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(announce_due());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "*** File extra.ad changed, initiating announce\n");
+    testing::internal::CaptureStderr();
+    announce();
+    testing::internal::GetCapturedStderr();
+    std::vector<rip> rips = stored_rips();
+    EXPECT_EQ(rips.size(), 2u);
+    EXPECT_FALSE(has_rip_for(rips, "2:5021/*"));
+}
+
+TEST_F(AnnounceTest, AStampThatIsNoNumberLeavesOnlyAdFilesToDecide) {
+    write_file("Announce.Tim", "never");
+    EXPECT_FALSE(announce_due());
+    write_file("old.ad", "2:5021/*\n");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(announce_due());
+    testing::internal::GetCapturedStderr();
+}
+
+struct modifier_case {
+    const char* line;
+    long age;  // seconds the RIP is made older
+    int hops;
+    const char* errors;
+};
+
+TEST_F(AnnounceTest, ModifiersAgeTheRipAddHopsAndSeenBy) {
+    const modifier_case cases[] = {
+        {"2:5020/* !2d &1 -2:5020/1", 2 * day, 1, ""},
+        {"2:5020/* !5", 5 * hour, 0, ""},
+        {"2:5020/* !1D !3h &2 &3", day + 3 * hour, 5, ""},
+        {"2:5020/* !-3", 0, 0, "Error: Negative time, funny: !-3\n"},
+        {"2:5020/* &-2", 0, 0, "Error: Negative hops, funny: &-2\n"},
+        {"2:5020/* x1 !", 0, 0, "Error: Unknown modifier x1\nError: Unknown modifier !\n"},
+    };
+    for (const modifier_case& c : cases) {
+        ScratchDir rip_dir;
+        cfg.DIR = rip_dir.path().c_str();
+        testing::internal::CaptureStderr();
+        std::time_t before = std::time(nullptr);
+        announce_line(c.line);
+        std::time_t after = std::time(nullptr);
+        std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(out, std::string("*** Announcing ") + c.line + "\n" + c.errors) << c.line;
+
+        std::vector<std::string> names;
+        ASSERT_EQ(port::list_regular_files(rip_dir.path(), names), 0);
+        ASSERT_EQ(names.size(), 1u) << c.line;
+        rip r;
+        r.load(rip_dir.file(names[0]).c_str());
+        EXPECT_EQ(r.type, RIP_AD);
+        EXPECT_EQ(r.ad, addr("2:5020/*@fidonet")) << c.line;
+        EXPECT_EQ(r.creator, r.ad) << c.line;
+        EXPECT_EQ(r.from, main_address);
+        EXPECT_EQ(r.hops, c.hops) << c.line;
+        EXPECT_GE(created_time(r), before - c.age) << c.line;
+        EXPECT_LE(created_time(r), after - c.age) << c.line;
+    }
+}
+
+TEST_F(AnnounceTest, SeenByModifierIsWrittenToTheRip) {
+    testing::internal::CaptureStderr();
+    announce_line("2:5020/* -2:5020/1 -2:5020/7");
+    testing::internal::GetCapturedStderr();
+    std::vector<rip> rips = stored_rips();
+    ASSERT_EQ(rips.size(), 1u);
+    ASSERT_EQ(rips[0].seenby.size(), 2u);
+    EXPECT_EQ(rips[0].seenby[0], addr("2:5020/1@fidonet"));
+    EXPECT_EQ(rips[0].seenby[1], addr("2:5020/7@fidonet"));
+}
+
+TEST_F(AnnounceTest, AdFilesAreAnnouncedLineByLineWhenSwitchedOn) {
+    cfg.ANNOUNCEFROMADFILES = true;
+    cfg.own_addresses = {main_address};
+    write_file("net.ad",
+               ";2:5020/1\n"
+               "\n"
+               "   2:5021/* &2  \r\n"
+               "bogus\n"
+               "2:5022/*\n");
+    testing::internal::CaptureStderr();
+    announce();
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out,
+              "*** Announcing our address: 2:5020/1.0@fidonet\n"
+              "*!* Announcing from net.ad\n"
+              "*** Announcing 2:5021/* &2\n"
+              "*** Announcing bogus\n"
+              "Error: Can't announce for bogus\n"
+              "Error: aatoi: Invalid argument (Non-digit in number bogus)\n"
+              "*** Announcing 2:5022/*\n");
+    std::vector<rip> rips = stored_rips();
+    EXPECT_EQ(rips.size(), 3u);
+    EXPECT_TRUE(has_rip_for(rips, "2:5021/*"));
+    EXPECT_TRUE(has_rip_for(rips, "2:5022/*"));
+    EXPECT_TRUE(port::exists(dir.file("Announce.Tim")));
+}
+
+TEST_F(AnnounceTest, FileFailuresNameTheFile) {
+    try {
+        announce_file("missing.ad");
+        FAIL() << "no exception";
+    } catch (const Ex_Errno& e) {
+        EXPECT_STREQ(e.where.c_str(), "announce_file");
+        EXPECT_STREQ(e.what.c_str(), "Can't open file missing.ad, announce skipped");
+    }
+    try {
+        file_is_newer("missing.ad", 0);
+        FAIL() << "no exception";
+    } catch (const Ex_Errno& e) {
+        EXPECT_STREQ(e.where.c_str(), "file_is_newer");
+        EXPECT_STREQ(e.what.c_str(), "Can't stat file missing.ad");
+    }
+    cfg.DIR = (dir.path() + "/nowhere").c_str();
+    try {
+        mark_announce();
+        FAIL() << "no exception";
+    } catch (const Ex_Errno& e) {
+        EXPECT_STREQ(e.where.c_str(), "mark_announce");
+        EXPECT_STREQ(e.what.c_str(), "Can't create file");
+    }
+}
+
+}  // namespace
