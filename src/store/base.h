@@ -1,0 +1,52 @@
+// The route base: the ordered list of routes learned from advertisements
+// (order of arrival, or of the base file), the decisions made on it, and its
+// file "RIP_Base" in the home directory with its backup generations.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "addr/addr.h"
+#include "store/rip.h"
+#include "store/route.h"
+#include "text/string.h"
+
+class base {
+public:
+    // An AD-type RIP: true when it is to be accepted. Stored routes it
+    // supersedes (timed out or beaten) are removed already. Counts new,
+    // better and timed-out routes.
+    bool check_rip(const rip& ad);
+    // Appends the route of an accepted AD-type RIP, stamped now.
+    void add_rip(const rip& ad);
+    // An OFF-type RIP: removes the routes the lost pattern covers whose next
+    // hop has seen the RIP (all of them with force); true when none was kept.
+    bool process_off(const rip& off, bool force);
+    // The next hop towards dest: an exact route at once, otherwise the first
+    // covering route of the best score. rif_only passes over routes with the
+    // minus flag RIF. Throws Ex_EOF ("Route not found") when none serves.
+    addr find_route(const addr& dest, bool rif_only) const;
+    // Calls fn with a copy of each route, in order.
+    void foreach(const std::function<void(route)>& fn) const;
+
+    // Appends the routes of DIR/RIP_Base (or RIP_Base.Tmp). When neither
+    // opens, shifts the backup generations and throws Ex_Errno ("Can't open
+    // base"). Malformed lines are reported and skipped.
+    void load();
+    // Parses one base line and appends its route; throws Ex_Arg.
+    void add(const string& line);
+    // Writes DIR/RIP_Base through RIP_Base.Tmp, keeping RIP_Base.Old.
+    void save() const;
+    // Whether load() was called in this run (the base is then written back
+    // when the application object goes away).
+    bool loaded() const { return loaded_; }
+
+    void append(const route& r) { routes_.push_back(r); }
+    std::size_t size() const { return routes_.size(); }
+    const route& at(std::size_t i) const { return routes_.at(i); }
+
+private:
+    std::vector<route> routes_;
+    bool loaded_ = false;
+};
