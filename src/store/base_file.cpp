@@ -1,0 +1,122 @@
+// The route base file "RIP_Base" in the home directory: loading with its
+// fallback to "RIP_Base.Tmp" and the shift of the backup generations
+// (.Old -> .S0 -> .S1 -> .S2) when no base opens, the line parser, and
+// saving through the temporary file with "RIP_Base.Old" as backup.
+//
+// Deleting or renaming a file here does not depend on the file's own write
+// permission, so the files are not made writable before it.
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/output.h"
+#include "port/files.h"
+#include "store/base.h"
+
+namespace {
+
+string base_file(const char* suffix) { return cfg.DIR + "/RIP_Base" + suffix; }
+
+void remove_quietly(const string& name) { port::remove_file(name.c_str()); }
+
+void rename_quietly(const string& from, const string& to) {
+    port::rename_noreplace(from.c_str(), to.c_str());
+}
+
+// The newest backup becomes S0; the oldest S2 is dropped.
+void shift_generations() {
+    remove_quietly(base_file(".S2"));
+    rename_quietly(base_file(".S1"), base_file(".S2"));
+    rename_quietly(base_file(".S0"), base_file(".S1"));
+    rename_quietly(base_file(".Old"), base_file(".S0"));
+}
+
+struct stream_closer {
+    FILE* f;
+    ~stream_closer() {
+        if (f) std::fclose(f);
+    }
+};
+
+// The leading number of text in the manner of atoi.
+int leading_int(const string& text) { return static_cast<int>(to_number(text)); }
+
+}  // namespace
+
+void base::load() {
+    loaded_ = true;
+    FILE* in = port::open_stream(base_file("").c_str(), "r");
+    if (!in) in = port::open_stream(base_file(".Tmp").c_str(), "r");
+    if (!in) {
+        int err = errno;
+        shift_generations();
+        throw Ex_Errno("base::load()", "Can't open base", err);
+    }
+    stream_closer guard{in};
+    for (;;) {
+        string line;
+        try {
+            line.load(in);
+        } catch (const Ex_EOF&) {
+            return;
+        }
+        line.strip_leading_ws();
+        line.strip_crlf();
+        if (line.empty() || line[0] == ';') continue;
+        try {
+            add(line);
+        } catch (const General_Ex& e) {
+            print_exception(e);
+        }
+    }
+}
+
+// "dest via days/months/years hours:minutes:seconds hops [stamp [flags]]";
+// a line without a stamp is stamped now.
+void base::add(const string& line) {
+    const char* where = "base::add";
+    string rest = line, dest_word, via_word, date_word, time_word;
+    if (!rest.parse(dest_word, rest) || !rest.parse(via_word, rest) ||
+        !rest.parse(date_word, rest) || !rest.parse(time_word, rest))
+        throw Ex_Arg(where, "Base format incorrect", line);
+    route r;
+    r.dest = addr(dest_word);
+    r.via = addr(via_word);
+    transit_time& t = r.transit;
+    if (std::sscanf(date_word.c_str(), "%d/%d/%d", &t.days, &t.months, &t.years) < 3)
+        throw Ex_Arg(where, "Base date format incorrect", line);
+    if (std::sscanf(time_word.c_str(), "%d:%d:%d", &t.hours, &t.minutes, &t.seconds) < 3)
+        throw Ex_Arg(where, "Base time format incorrect", line);
+    string hops_word, stamp_word;
+    rest.parse(hops_word, rest);
+    r.stamp = rest.empty() ? static_cast<long>(std::time(nullptr)) : to_number(rest);
+    r.hops = leading_int(hops_word);
+    rest.parse(stamp_word, rest);
+    parse_flags(r.plus_flags, rest, '+');
+    parse_flags(r.minus_flags, rest, '-');
+    parse_flags(r.not_flags, rest, '!');
+    routes_.push_back(r);
+}
+
+// A write error (also one that shows only when the file is closed) leaves
+// RIP_Base.Tmp unrenamed: RIP_Base.Old then holds the last complete base.
+void base::save() const {
+    const string main = base_file(""), temporary = base_file(".Tmp"), old = base_file(".Old");
+    remove_quietly(old);
+    rename_quietly(main, old);
+    remove_quietly(main);
+    FILE* out = port::open_stream(temporary.c_str(), "w");
+    if (!out) throw Ex_Errno("base::save", "Can't create base", errno);
+    try {
+        for (const route& r : routes_) route_line(r).save(out);
+    } catch (const General_Ex&) {
+        std::fclose(out);
+        throw;
+    }
+    if (std::fclose(out) != 0) throw Ex_Errno("base::save", "Write error", errno);
+    remove_quietly(main);
+    int err = port::rename_noreplace(temporary.c_str(), main.c_str());
+    if (err) throw Ex_Errno("base::save", "Can't rename " + temporary + " to " + main, err);
+}
