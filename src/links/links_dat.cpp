@@ -1,0 +1,92 @@
+// Reading and writing "links.dat": per link its two addresses, the last ten
+// PING delays, the time of the last PING, ":capabilities", ":flags" and "!".
+#include <cerrno>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/output.h"
+#include "links/links.h"
+#include "links/text_lines.h"
+#include "port/files.h"
+
+void links::load_base() {
+    string name = cfg.DIR + "/links.dat";
+    FILE* f = port::open_stream(name.c_str(), "r");
+    if (!f) f = port::open_stream((cfg.DIR + "/links1.dat").c_str(), "r");
+    if (!f) throw Ex_Errno("links::load_user", "Can't open " + name, errno);
+    stream_guard guard(f);
+    string line;
+    while (read_meaningful_line(f, line)) {
+        try {
+            add_base(line);
+        } catch (const General_Ex& e) {
+            print_exception(e);
+        }
+    }
+}
+
+namespace {
+
+// Splits the next word off rest; Ex_Arg when no separator follows it.
+string next_word(string& rest, const string& whole) {
+    string word;
+    if (!rest.parse(word, rest))
+        throw Ex_Arg("links::add_base", "Incorrect line in links.dat", whole);
+    return word;
+}
+
+// A text is stored as one word: blanks and tabs in it are written as ','.
+string as_one_word(const string& text) {
+    string word = text;
+    for (int i = 0; i < word.length(); ++i)
+        if (word[i] == ' ' || word[i] == '\t') word[i] = ',';
+    return word;
+}
+
+}  // namespace
+
+void links::add_base(string line) {
+    const string whole = line;
+    addr own(next_word(line, whole));
+    addr address(next_word(line, whole));
+    std::array<int, 10> delays{};
+    for (int& delay : delays) delay = static_cast<int>(to_number(next_word(line, whole)));
+    long last_ping = to_number(next_word(line, whole));
+    string capabilities = next_word(line, whole).substr(1, 0);
+    string flags = next_word(line, whole).substr(1, 0);
+    if (line != "!") throw Ex_Arg("links::add_base", "Incorrect line in links.dat", whole);
+    vask::link* l = find_link(own, address);
+    if (!l) return;
+    l->ping_delays = delays;
+    l->last_ping = last_ping;
+    l->capabilities = capabilities;
+    l->link_flags = flags;
+}
+
+namespace {
+
+void write_record(FILE* f, const vask::link& l) {
+    std::fprintf(f, "%s %s ", l.our_address.to_string().c_str(), l.address.to_string().c_str());
+    for (int delay : l.ping_delays) std::fprintf(f, "%d ", delay);
+    std::fprintf(f, "%ld :%s :%s !\n", l.last_ping, as_one_word(l.capabilities).c_str(),
+                 as_one_word(l.link_flags).c_str());
+}
+
+}  // namespace
+
+// links.dat is replaced only by a completely written links1.dat.
+void links::save_base() {
+    string temp = cfg.DIR + "/links1.dat", name = cfg.DIR + "/links.dat";
+    FILE* f = port::open_stream(temp.c_str(), "w");
+    if (!f) throw Ex_Errno("links::save_base", "Can't create links1.dat", errno);
+    stream_guard guard(f);
+    for (const vask::link& l : records) write_record(f, l);
+    bool write_failed = std::ferror(f) != 0;
+    if (guard.close() != 0 || write_failed)
+        throw Ex_Errno("links::save_base", "Can't write links1.dat", errno ? errno : EIO);
+    port::remove_file(name.c_str());
+    int err = port::rename_noreplace(temp.c_str(), name.c_str());
+    if (err)
+        throw Ex_Errno("links::save_base",
+                       "Can't rename " + cfg.DIR + "/links1.dat to" + cfg.DIR + "/links.dat", err);
+}

@@ -1,0 +1,134 @@
+// "links.dat": round trip, bad lines, links1.dat fallback and the rewrite
+// when the link set goes away.
+#include <gtest/gtest.h>
+
+#include "app/exceptions.h"
+#include "links/links.h"
+#include "links/test_support.h"
+#include "port/files.h"
+
+namespace {
+
+const char* const two_links = "2:5020/1 2:5020/100\n2:5020/1 2:5030/7 IN -1:*/*\n";
+const char* const line_100 =
+    "2:5020/1.0@fidonet 2:5020/100.0@fidonet 0 0 0 0 0 0 0 12 40 33 1700000000 :RIF :PING !\n";
+const char* const line_7 =
+    "2:5020/1.0@fidonet 2:5030/7.0@fidonet 0 0 0 0 0 0 0 0 0 5 0 : : !\n";
+
+class LinksDatTest : public LinksTest {};
+
+TEST_F(LinksDatTest, SaveWritesEveryLinkAndLoadReadsItBack) {
+    write("links.cfg", two_links);
+    {
+        links set;
+        set.load_user();
+        set.records[0].ping_delays = {0, 0, 0, 0, 0, 0, 0, 12, 40, 33};
+        set.records[0].last_ping = 1700000000;
+        set.records[0].capabilities = "RIF";
+        set.records[0].link_flags = "PING";
+        set.records[1].ping_delays[9] = 5;
+        set.save_base();
+    }
+    EXPECT_EQ(read("links.dat"), std::string(line_100) + line_7);
+    EXPECT_FALSE(port::exists(file("links1.dat")));
+
+    links again;
+    again.load_user();
+    again.load_base();
+    EXPECT_EQ(again.records[0].ping_delays[8], 40);
+    EXPECT_EQ(again.records[0].last_ping, 1700000000);
+    EXPECT_EQ(string(again.records[0].capabilities), string("RIF"));
+    EXPECT_EQ(string(again.records[0].link_flags), string("PING"));
+    EXPECT_EQ(again.records[1].ping_delays[9], 5);
+    EXPECT_TRUE(again.records[1].capabilities.empty());
+}
+
+TEST_F(LinksDatTest, ATextWithBlanksIsStoredAsOneWord) {
+    write("links.cfg", two_links);
+    links set;
+    set.load_user();
+    set.records[0].capabilities = "RIF  XYZ";
+    set.save_base();
+    links again;
+    again.load_user();
+    std::string err = stderr_of([&] { again.load_base(); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(string(again.records[0].capabilities), string("RIF,,XYZ"));
+}
+
+TEST_F(LinksDatTest, BadLinesAreReportedAndSkipped) {
+    write("links.cfg", two_links);
+    write("links.dat",
+          "; learned data\n"
+          "2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF !\n"
+          "2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF :PING ! extra\n"
+          "2:5020/1 2:9999/9 1 2 3 4 5 6 7 8 9 10 11 :RIF :PING !\n"
+          "2:5020/1 2:5030/7 x 0 0 0 0 0 0 0 0 44 77 :A :B !\n");
+    links set;
+    set.load_user();
+    std::string err = stderr_of([&] { set.load_base(); });
+    EXPECT_EQ(err,
+              "Error: links::add_base: Incorrect line in links.dat "
+              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF !)\n"
+              "Error: links::add_base: Incorrect line in links.dat "
+              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF :PING ! extra)\n");
+    EXPECT_EQ(set.records[0].ping_delays[0], 0);
+    EXPECT_EQ(set.records[1].ping_delays[0], 0);
+    EXPECT_EQ(set.records[1].ping_delays[9], 44);
+    EXPECT_EQ(set.records[1].last_ping, 77);
+    EXPECT_EQ(string(set.records[1].link_flags), string("B"));
+}
+
+TEST_F(LinksDatTest, DuplicateLinksShareTheFirstRecord) {
+    write("links.cfg", "2:5020/1 2:5020/100\n2:5020/1 2:5020/100\n");
+    write("links.dat",
+          "2:5020/1 2:5020/100 0 0 0 0 0 0 0 0 0 1 0 : : !\n"
+          "2:5020/1 2:5020/100 0 0 0 0 0 0 0 0 0 2 0 : : !\n");
+    links set;
+    set.load_user();
+    set.load_base();
+    EXPECT_EQ(set.records[0].ping_delays[9], 2);
+    EXPECT_EQ(set.records[1].ping_delays[9], 0);
+}
+
+TEST_F(LinksDatTest, Links1DatIsReadWhenLinksDatIsMissing) {
+    write("links.cfg", two_links);
+    write("links1.dat", line_100);
+    links set;
+    set.load_user();
+    set.load_base();
+    EXPECT_EQ(set.records[0].ping_delays[9], 33);
+}
+
+TEST_F(LinksDatTest, MissingBaseStillGetsWrittenAtTheEnd) {
+    write("links.cfg", two_links);
+    {
+        links set;
+        try {
+            set.ensure_loaded();
+            FAIL() << "no exception";
+        } catch (const Ex_Errno& e) {
+            EXPECT_EQ(string(e.where), string("links::load_user"));
+            EXPECT_EQ(std::string(e.what), "Can't open " + dir() + "/links.dat");
+        }
+        EXPECT_TRUE(set.loaded);
+        EXPECT_NO_THROW(set.ensure_loaded());
+    }
+    EXPECT_EQ(read("links.dat"),
+              "2:5020/1.0@fidonet 2:5020/100.0@fidonet 0 0 0 0 0 0 0 0 0 0 0 : : !\n"
+              "2:5020/1.0@fidonet 2:5030/7.0@fidonet 0 0 0 0 0 0 0 0 0 0 0 : : !\n");
+}
+
+TEST_F(LinksDatTest, LinksMissingFromTheConfigurationAreDroppedAtTheRewrite) {
+    write("links.cfg", "2:5020/1 2:5030/7\n");
+    write("links.dat", std::string(line_100) + line_7);
+    { links set; set.ensure_loaded(); }
+    EXPECT_EQ(read("links.dat"), line_7);
+}
+
+TEST_F(LinksDatTest, NothingIsWrittenWhenNeverLoaded) {
+    { links set; }
+    EXPECT_FALSE(port::exists(file("links.dat")));
+}
+
+}  // namespace
