@@ -1,0 +1,43 @@
+// Delivery of one file to the mailer; see deliver.h.
+#include "links/deliver.h"
+
+#include <cerrno>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "links/outbound.h"
+#include "links/rules.h"
+#include "port/files.h"
+#include "port/process.h"
+
+bool held(const addr& to) { return restriction_list{cfg.HOLD}.decide(to, false); }
+
+string delivery_command(const string& command_template, const string& file, const addr& to) {
+    string command = command_template;
+    string quoted_file = port::shell_quote(file.c_str()).c_str();
+    string quoted_address = port::shell_quote(to.to_string().c_str()).c_str();
+    command.insert(&quoted_file, &quoted_address);
+    return command;
+}
+
+namespace {
+
+void run_delivery_command(const string& file, const addr& to) {
+    string command = delivery_command(cfg.DELIVERCOMMAND, file, to);
+    int status = port::run_shell(command.c_str());
+    if (status != 0)
+        throw Ex_Errno("deliver", "Can't run " + command, status < 0 ? errno : status);
+}
+
+}  // namespace
+
+void deliver(const addr& to, const string& file) {
+    string full = port::absolute_path(file.c_str()).c_str();
+    if (full.empty()) throw Ex_Fail("deliver", "Can't get full path", file);
+    bool hold = held(to);
+    BinkAttach(full, to, hold);
+    HPFSAttach(full, to, hold);
+    TMailAttachFAT(full, to, hold);
+    TMailAttachHPFS(full, to, hold);
+    if (!cfg.DELIVERCOMMAND.empty()) run_delivery_command(full, to);
+}

@@ -1,0 +1,56 @@
+// Appending attachment lines to the outbound lists; see outbound.h and, for
+// the list names, outbound_names.h.
+#include "links/outbound.h"
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "links/outbound_names.h"
+#include "links/text_lines.h"
+#include "port/files.h"
+
+namespace {
+
+// Creates the list's directories (failures ignored: the open reports them)
+// and appends the line; false when the list cannot be written.
+bool append_line(const outbound_list& list, const string& file) {
+    for (const string& dir : list.dirs) port::make_dir(dir.c_str());
+    FILE* f = port::open_stream(list.name.c_str(), "a");
+    if (!f) return false;
+    stream_guard guard(f);
+    std::fprintf(f, "^%s\n", file.c_str());
+    bool write_failed = std::ferror(f) != 0;
+    return guard.close() == 0 && !write_failed;
+}
+
+void attach_to_flow_list(const char* where, const outbound_list& list, const string& file) {
+    if (!append_line(list, file))
+        throw Ex_Fail(where, "Can't create ?LO, left unattached", list.name);
+}
+
+void attach_to_box(const char* where, const outbound_list& list, const string& file) {
+    if (!append_line(list, file))
+        throw Ex_Fail(where, "Can't create TOBESENT.$$$: " + list.name,
+                      "left unattached " + file);
+}
+
+}  // namespace
+
+void BinkAttach(const string& file, const addr& to, bool hold) {
+    if (cfg.BINKOUTBOUND.empty() || cfg.BINKOUTBOUNDDEFAULT.empty()) return;
+    attach_to_flow_list("BinkAttach", bink_list(to, hold), file);
+}
+
+void HPFSAttach(const string& file, const addr& to, bool hold) {
+    if (cfg.HPFSOUTBOUND.empty()) return;
+    attach_to_flow_list("HPFSAttach", hpfs_list(to, hold), file);
+}
+
+void TMailAttachFAT(const string& file, const addr& to, bool hold) {
+    if (cfg.TMAILFILEBOXESFAT.empty()) return;
+    attach_to_box("TMailAttachFAT", tmail_fat_list(to, hold), file);
+}
+
+void TMailAttachHPFS(const string& file, const addr& to, bool hold) {
+    if (cfg.TMAILFILEBOXESHPFS.empty()) return;
+    attach_to_box("TMailAttachHPFS", tmail_hpfs_list(to, hold), file);
+}
