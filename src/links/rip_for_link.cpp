@@ -1,0 +1,58 @@
+// One RIP for one link; see rip_for_link.h.
+#include "links/rip_for_link.h"
+
+#include <cerrno>
+
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/filer.h"
+#include "app/output.h"
+#include "links/text_lines.h"
+#include "port/files.h"
+
+namespace {
+
+bool refused(const rip& r, const vask::link& l) {
+    const string to = l.address.to_string();
+    if (r.type == RIP_AD && !l.out_rules.admits(r)) {
+        print_info("    Will not come to " + to + " due to restriction");
+        return true;
+    }
+    if (r.seen_by(l.address)) {
+        print_info("    Will not come to " + to + " due to seenby");
+        return true;
+    }
+    return false;
+}
+
+void save_or_remove(const rip& r, FILE* f, const string& name) {
+    stream_guard guard(f);
+    try {
+        r.save_to_file(f);
+    } catch (const General_Ex&) {
+        guard.close();
+        port::remove_file(name.c_str());
+        throw;
+    }
+    if (guard.close() != 0) {
+        port::remove_file(name.c_str());
+        throw Ex_Fail("rip::save_to_file", "Error saving RIP", "");
+    }
+}
+
+}  // namespace
+
+string write_rip_for_link(rip r, const vask::link& l, bool check) {
+    if (check && refused(r, l)) return "";
+    print_info("    Will come to " + l.address.to_string());
+    string dir = cfg.DIR + "/out";
+    port::make_dir(dir.c_str());
+    string name = tempFileName(dir + "/rip?????.rip");
+    FILE* f = port::open_stream(name.c_str(), "w");
+    if (!f) throw Ex_Errno("VaskApp::send_rip_to_link", "can't create " + name, errno);
+    if (r.type == RIP_AD) r.age_by(l.out_rules.time_plus);
+    r.from = l.our_address;
+    r.to = l.address;
+    save_or_remove(r, f, name);
+    return name;
+}

@@ -1,0 +1,141 @@
+// RIP bundles: one per link in the order opened, ZIPCMD as an argument
+// vector, the one-by-one fallback, and what a flush leaves behind.
+#include <gtest/gtest.h>
+
+#include "app/exceptions.h"
+#include "links/test_support.h"
+#include "links/zip_list.h"
+#include "port/files.h"
+
+namespace {
+
+class ZipListTest : public LinksTest {
+protected:
+    void SetUp() override {
+        LinksTest::SetUp();
+        port::make_dir(file("out"));
+        cfg.BINKOUTBOUND = dir().c_str();
+        cfg.BINKOUTBOUNDDEFAULT = "outbound";
+    }
+    // A RIP file in DIR/out; answers its name.
+    string rip_file(const std::string& name) {
+        write("out/" + name, "type PING\n");
+        return file("out/" + name).c_str();
+    }
+    std::string flow(const char* list) { return read(std::string("outbound/") + list); }
+
+    const addr a{string("2:5020/100")};
+    const addr b{string("2:5030/7")};
+};
+
+TEST_F(ZipListTest, OneBundlePerLinkInTheOrderOpened) {
+    zip_list bundles;
+    bundles.add("r1", a);
+    bundles.add("r2", b);
+    bundles.add("r3", a);
+    const std::vector<RipZip>& list = bundles.bundles();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].address, a);
+    ASSERT_EQ(list[0].ripnames_v.size(), 2u);
+    EXPECT_EQ(list[0].ripnames_v[1], string("r3"));
+    EXPECT_EQ(list[1].ripnames_v.size(), 1u);
+    EXPECT_NE(list[0].riz_name, list[1].riz_name);
+    const std::string prefix = dir() + "/out/riz";
+    EXPECT_EQ(std::string(list[0].riz_name).substr(0, prefix.size()), prefix);
+    EXPECT_EQ(list[0].riz_name.length(), static_cast<int>(prefix.size() + 9));
+    cfg.ZIPCMD = "false";  // the list is flushed when it goes away: no zip run
+}
+
+TEST_F(ZipListTest, CommandWordsSplitAtBlanksAndTabs) {
+    auto words = zip_command_words("zip   -mj1 ");
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], string("zip"));
+    EXPECT_EQ(words[1], string("-mj1"));
+    EXPECT_EQ(zip_command_words("\t7z\ta  -tzip ").size(), 3u);
+    EXPECT_TRUE(zip_command_words("  ").empty());
+}
+
+TEST_F(ZipListTest, RealZipPacksEachLinksFilesIntoOneAttachedBundle) {
+    if (!port::exists("/usr/bin/zip")) GTEST_SKIP() << "zip is not installed";
+    zip_list bundles;
+    bundles.add(rip_file("rip00001.rip"), a);
+    bundles.add(rip_file("rip00002.rip"), b);
+    bundles.add(rip_file("rip00003.rip"), a);
+    string riz_a = bundles.bundles()[0].riz_name, riz_b = bundles.bundles()[1].riz_name;
+    bundles.send();
+    EXPECT_TRUE(bundles.bundles().empty());
+    EXPECT_EQ(flow("139c0064.dlo"), "^" + std::string(riz_a) + "\n");
+    EXPECT_EQ(flow("13a60007.dlo"), "^" + std::string(riz_b) + "\n");
+    EXPECT_EQ(port::testing::read_file(riz_a.c_str()).substr(0, 2), "PK");
+    EXPECT_FALSE(port::exists(file("out/rip00001.rip")));  // moved into the bundle
+    EXPECT_FALSE(port::exists(file("out/rip00003.rip")));
+}
+
+TEST_F(ZipListTest, FailingZipSendsTheRipsOneByOneAndNeverTheBundle) {
+    struct failing_command {
+        const char* zipcmd;
+    } commands[] = {{"false"}, {"true"}, {"no-such-zip-program -q"}, {""}};
+    cfg.DEBUG = true;
+    for (const failing_command& c : commands) {
+        cfg.ZIPCMD = c.zipcmd;
+        port::remove_file(file("outbound/139c0064.dlo"));
+        zip_list bundles;
+        string r1 = rip_file("rip00001.rip"), r2 = rip_file("rip00002.rip");
+        bundles.add(r1, a);
+        bundles.add(r2, a);
+        string riz = bundles.bundles()[0].riz_name;
+        std::string err = stderr_of([&] { bundles.send(); });
+        EXPECT_EQ(flow("139c0064.dlo"), "^" + std::string(r1) + "\n^" + std::string(r2) + "\n")
+            << c.zipcmd;
+        EXPECT_EQ(err, "Error: RipZip::do_zip: can't zip (" + std::string(riz) + ")\n"
+                       "Error: Unable to zip, sending unzipped rips\n"
+                       "Debug: Sending " + std::string(r1) + " to 2:5020/100.0@fidonet\n"
+                       "Debug: Sending " + std::string(r2) + " to 2:5020/100.0@fidonet\n")
+            << c.zipcmd;
+        EXPECT_TRUE(bundles.bundles().empty());
+    }
+}
+
+TEST_F(ZipListTest, FailedFallbackIsSummedUpAndNotRepeated) {
+    cfg.ZIPCMD = "false";
+    write("outbound", "not a directory");
+    zip_list bundles;
+    bundles.add(rip_file("rip00001.rip"), a);
+    bundles.add(rip_file("rip00002.rip"), b);
+    ::testing::internal::CaptureStderr();
+    try {
+        bundles.send();
+        ADD_FAILURE() << "no exception";
+    } catch (const Ex_Fail& e) {
+        EXPECT_EQ(string(e.where), string("zip_list::send()"));
+        EXPECT_EQ(string(e.what), string("error in zip"));
+    }
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("BinkAttach: Can't create ?LO, left unattached (" + dir() +
+                       "/outbound/13a60007.dlo)"),
+              std::string::npos);
+    EXPECT_TRUE(bundles.bundles().empty());
+    EXPECT_NO_THROW(bundles.send());
+}
+
+TEST_F(ZipListTest, FailedBundleDeliveryLeavesTheLaterBundlesPending) {
+    if (!port::exists("/usr/bin/zip")) GTEST_SKIP() << "zip is not installed";
+    write("outbound", "not a directory");
+    zip_list bundles;
+    bundles.add(rip_file("rip00001.rip"), a);
+    bundles.add(rip_file("rip00002.rip"), b);
+    EXPECT_THROW(bundles.send(), Ex_Fail);
+    ASSERT_EQ(bundles.bundles().size(), 1u);
+    EXPECT_EQ(bundles.bundles()[0].address, b);
+    port::remove_file(file("outbound"));
+    bundles.send();
+    EXPECT_EQ(flow("13a60007.dlo").substr(0, 1), "^");
+    EXPECT_FALSE(port::exists(file("outbound/139c0064.dlo")));
+}
+
+TEST_F(ZipListTest, EmptyListDoesNothing) {
+    zip_list bundles;
+    EXPECT_EQ(stderr_of([&] { bundles.send(); }), "");
+}
+
+}  // namespace
