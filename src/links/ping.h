@@ -1,0 +1,10 @@
+// The ping schedule: "Ping.Tim" in DIR holds the time the last ping cycle
+// started; a cycle is due PINGPERIOD seconds later. The PING sender itself
+// is links::ping.
+#pragma once
+
+// True when no time stamp exists (with a warning) or the period has passed
+// since it; false when the stamp cannot be read or is -1.
+bool ping_due();
+// Writes the current time to "Ping.Tim"; throws Ex_Errno.
+void mark_ping();
