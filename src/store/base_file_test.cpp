@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "app/exceptions.h"
+#include "port/files.h"
+#include "store/base.h"
+#include "store/store_fixture.h"
+
+namespace {
+
+using store_testing::read_file;
+using store_testing::StoreTest;
+using store_testing::write_file;
+
+class BaseFileTest : public StoreTest {
+protected:
+    std::vector<std::string> lines_of(const base& b) {
+        std::vector<std::string> out;
+        b.foreach([&](route r) { out.push_back(route_line(r).c_str()); });
+        return out;
+    }
+    std::string base_path(const char* suffix = "") { return file(std::string("RIP_Base") + suffix); }
+};
+
+const char* const good_lines[] = {
+    "2:5030/*.0@fidonet 2:5020/7.0@fidonet 1/0/0 2:3:4 3 1700000000 +A,B -NA !",
+    "2:5020/52.0@fidonet 2:5020/8.0@fidonet 0/0/0 0:5:12 1 100 + -RIF !X",
+    "*:*/*.0@* 2:5020/9.0@fidonet 0/0/0 0:0:0 9 5 + - !",
+};
+
+TEST_F(BaseFileTest, SavedBaseLoadsBackInOrderWithItsStamps) {
+    base b;
+    for (const char* line : good_lines) b.add(line);
+    b.save();
+    std::string expected;
+    for (const char* line : good_lines) expected += std::string(line) + "\n";
+    EXPECT_EQ(read_file(base_path()), expected);
+    EXPECT_FALSE(port::exists(base_path(".Tmp")));
+
+    base back;
+    EXPECT_FALSE(back.loaded());
+    back.load();
+    EXPECT_TRUE(back.loaded());
+    EXPECT_EQ(lines_of(back), lines_of(b));
+    EXPECT_EQ(lines_of(back), std::vector<std::string>(std::begin(good_lines), std::end(good_lines)));
+    EXPECT_EQ(back.at(1).stamp, 100);
+}
+
+TEST_F(BaseFileTest, LineWithoutStampIsStampedNowAndHasNoFlags) {
+    base b;
+    std::time_t now = std::time(nullptr);
+    b.add("2:5030/1 2:5020/7 0/0/0 0:1:0 2");
+    ASSERT_EQ(b.size(), 1u);
+    const route& r = b.at(0);
+    EXPECT_EQ(r.hops, 2);
+    EXPECT_NEAR(r.stamp, now, 2);
+    EXPECT_EQ(r.transit.minutes, 1);
+    EXPECT_TRUE(r.plus_flags.empty() && r.minus_flags.empty() && r.not_flags.empty());
+}
+
+TEST_F(BaseFileTest, BadLinesAreReportedAndTheOthersLoad) {
+    write_file(base_path(),
+               "; comment\n"
+               "\n"
+               "   \t \n"
+               "2:5030/1 2:5020/7 0/0/0 0:1:0\n"
+               "2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !\n"
+               "2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !\n"
+               "2:x/4 2:5020/7 0/0/0 0:1:0 2 100 + - !\n"
+               "  2:5030/5 2:5020/7 0/0/0 0:1:0 2 100 +A - !\r\n"
+               "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !");
+    base b;
+    capture();
+    b.load();
+    EXPECT_EQ(captured(),
+              "Error: base::add: Base format incorrect (2:5030/1 2:5020/7 0/0/0 0:1:0)\n"
+              "Error: base::add: Base date format incorrect "
+              "(2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !)\n"
+              "Error: base::add: Base time format incorrect "
+              "(2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !)\n"
+              "Error: aatoi: Invalid argument (Non-digit in number x)\n");
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b.at(0).dest, addr("2:5030/5"));
+    EXPECT_EQ(b.at(0).plus_flags.count("A"), 1u);
+    EXPECT_EQ(b.at(1).stamp, 200);
+}
+
+TEST_F(BaseFileTest, TemporaryFileIsLoadedWhenTheBaseIsMissing) {
+    write_file(base_path(".Tmp"), std::string(good_lines[0]) + "\n");
+    base b;
+    b.load();
+    ASSERT_EQ(b.size(), 1u);
+    b.save();
+    EXPECT_EQ(read_file(base_path()), std::string(good_lines[0]) + "\n");
+    EXPECT_FALSE(port::exists(base_path(".Tmp")));
+}
+
+TEST_F(BaseFileTest, NoBaseShiftsTheBackupGenerations) {
+    write_file(base_path(".Old"), "old\n");
+    write_file(base_path(".S0"), "s0\n");
+    write_file(base_path(".S1"), "s1\n");
+    base b;
+    try {
+        b.load();
+        ADD_FAILURE();
+    } catch (const Ex_Errno& e) {
+        EXPECT_EQ(e.where, "base::load()");
+        EXPECT_EQ(e.what, "Can't open base");
+        EXPECT_EQ(e.extra, std::to_string(ENOENT).c_str());
+    }
+    EXPECT_TRUE(b.loaded());
+    EXPECT_FALSE(port::exists(base_path(".Old")));
+    EXPECT_EQ(read_file(base_path(".S0")), "old\n");
+    EXPECT_EQ(read_file(base_path(".S1")), "s0\n");
+    EXPECT_EQ(read_file(base_path(".S2")), "s1\n");
+}
+
+TEST_F(BaseFileTest, EachSaveKeepsThePreviousBaseAsOld) {
+    base b;
+    b.save();
+    EXPECT_EQ(read_file(base_path()), "");
+    b.add(good_lines[0]);
+    b.save();
+    b.add(good_lines[1]);
+    b.save();
+    EXPECT_EQ(read_file(base_path(".Old")), std::string(good_lines[0]) + "\n");
+    EXPECT_EQ(read_file(base_path()),
+              std::string(good_lines[0]) + "\n" + good_lines[1] + "\n");
+}
+
+TEST_F(BaseFileTest, SaveFailuresNameTheirStep) {
+    base b;
+    b.add(good_lines[0]);
+    cfg.DIR = file("missing").c_str();
+    try {
+        b.save();
+        ADD_FAILURE();
+    } catch (const Ex_Errno& e) {
+        EXPECT_EQ(e.where, "base::save");
+        EXPECT_EQ(e.what, "Can't create base");
+    }
+    // A base that cannot be moved aside or deleted: the new one stays in .Tmp.
+    cfg.DIR = dir.path().c_str();
+    ASSERT_EQ(port::make_dir(base_path()), 0);
+    ASSERT_EQ(port::make_dir(base_path(".Old")), 0);
+    write_file(base_path(".Old/keep"), "x");
+    try {
+        b.save();
+        ADD_FAILURE();
+    } catch (const Ex_Errno& e) {
+        EXPECT_EQ(e.where, "base::save");
+        EXPECT_EQ(e.what, ("Can't rename " + base_path(".Tmp") + " to " + base_path()).c_str());
+        EXPECT_EQ(e.extra, std::to_string(EEXIST).c_str());
+    }
+    EXPECT_EQ(read_file(base_path(".Tmp")), std::string(good_lines[0]) + "\n");
+}
+
+}  // namespace
