@@ -1,0 +1,43 @@
+// POSIX implementation of dir.h.
+#include "port/dir.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "port/files.h"
+
+namespace port {
+
+namespace {
+
+// Whether the entry is a regular file itself (lstat: links are not followed).
+bool regular_entry(DIR* handle, const dirent* entry) {
+    struct stat st;
+    return fstatat(dirfd(handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+int list_regular_files(const std::string& dir, std::vector<std::string>& names) {
+    DIR* handle = opendir(native(dir).c_str());
+    if (handle == nullptr) return errno;
+    std::vector<std::string> found;
+    int rc = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(handle);
+        if (entry == nullptr) {
+            rc = errno;
+            break;
+        }
+        if (regular_entry(handle, entry)) found.push_back(entry->d_name);
+    }
+    closedir(handle);
+    if (rc == 0) names.swap(found);
+    return rc;
+}
+
+}  // namespace port

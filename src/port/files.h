@@ -1,0 +1,102 @@
+// Platform layer: files, names and extended attributes.
+//
+// The only place (with the other src/port/ modules) that calls the system's
+// file services. Names may use '\' or '/' as separators; every function that
+// takes a name converts '\' to '/' (native) before the system call.
+//
+// Failure convention: functions returning int give 0 on success or the errno
+// value of the failing call; they never throw. Callers turn a failure into
+// their own exception.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace port {
+
+// The name with every '\' turned into '/'.
+std::string native(const std::string& name);
+
+// fopen on the native name; new files get mode 0666 less the umask.
+// Returns nullptr with errno set on failure.
+FILE* open_stream(const std::string& name, const char* mode);
+
+// Deletes a file (unlink). 0 or errno.
+int remove_file(const std::string& name);
+
+// Renames or moves `from` to `to`, never replacing an existing `to`:
+// EEXIST when the target exists (both files unchanged). EXDEV (different file
+// systems) is returned as it is, so the caller can copy and delete instead.
+// Uses renameat2 with RENAME_NOREPLACE; where the kernel or the file system
+// does not support it, falls back to rename_by_link.
+int rename_noreplace(const std::string& from, const std::string& to);
+
+// The fallback of rename_noreplace: link() the new name, then unlink() the
+// old one (the new name is removed again when the unlink fails). Works for
+// files only. 0 or errno (EEXIST when the target exists).
+int rename_by_link(const std::string& from, const std::string& to);
+
+// Creates a directory with mode 0777 (less the umask). 0 or errno; EEXIST
+// when an entry of that name exists.
+int make_dir(const std::string& name);
+
+// Whether any directory entry of that name exists (a dangling symbolic link
+// counts).
+bool exists(const std::string& name);
+
+// Whether the name is a regular file itself; a symbolic link is not.
+bool is_regular_file(const std::string& name);
+
+// Whether the name is a directory or a symbolic link to one.
+bool is_directory(const std::string& name);
+
+// Modification time and size of a file (symbolic links followed). 0 or
+// errno; `out` is only written on success.
+int file_mtime(const std::string& name, time_t& out);
+int file_size(const std::string& name, long long& out);
+
+// Creates the file, or truncates it to length 0, with mode 0666 less the
+// umask, and closes it again. 0 or errno.
+int create_or_truncate(const std::string& name);
+
+// The current working directory; "" when it cannot be determined.
+std::string current_dir();
+
+// Changes the current working directory. 0 or errno.
+int change_dir(const std::string& name);
+
+// The POSIX absolute path of a name: a relative name is taken from the
+// current directory; separators become '/', empty and "." components are
+// dropped and ".." removes the component before it (textually: symbolic links
+// are not resolved and the file need not exist; ".." above the root stays at
+// the root). No trailing '/' except for the root itself. "" when the current
+// directory is needed and cannot be determined.
+std::string absolute_path(const std::string& name);
+
+// Copies the regular file `from` to the NEW file `to`: its data, its mode
+// bits (read and write for the owner at least) and every extended attribute
+// it has. Fails with EEXIST when `to` exists, leaving both files unchanged.
+// A failure after `to` was created removes the partial copy. When the target
+// file system does not support extended attributes (ENOTSUP), the data copy
+// alone counts as success; attributes outside the "user." namespace that the
+// process may not set (EPERM, EACCES) are skipped. 0 or errno.
+int copy_file(const std::string& from, const std::string& to);
+
+// Sets one extended attribute (full name such as "user..SUBJECT"; the value is
+// raw bytes and may hold NULs), replacing an existing one of that name.
+// 0 or errno (ENOTSUP when the file system has no user attributes).
+int set_xattr(const std::string& name, const std::string& attr,
+              const std::string& value);
+
+// Reads one extended attribute into `value`. 0 or errno (ENODATA when the
+// file has no attribute of that name).
+int get_xattr(const std::string& name, const std::string& attr,
+              std::string& value);
+
+// The names of all extended attributes of a file, in the system's order.
+// 0 or errno; `names` is replaced on success.
+int list_xattrs(const std::string& name, std::vector<std::string>& names);
+
+}  // namespace port

@@ -1,0 +1,224 @@
+// Tests of the file services against the real file system, each in its own
+// scratch directory.
+#include "port/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include "port/scratch_dir.h"
+
+namespace port {
+namespace {
+
+using testing::read_file;
+using testing::ScratchDir;
+using testing::write_file;
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.ok()); }
+    ScratchDir dir;
+};
+
+mode_t mode_of(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(FilesTest, BackslashNamesReachTheFileSystem) {
+    std::string sub = dir.path() + "\\sub";
+    ASSERT_EQ(make_dir(sub), 0);
+    EXPECT_EQ(make_dir(sub), EEXIST);
+    FILE* f = open_stream(sub + "\\a.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("hello", f);
+    fclose(f);
+    EXPECT_EQ(read_file(dir.file("sub/a.txt")), "hello");
+    EXPECT_EQ(native("a\\b/c\\"), "a/b/c/");
+    EXPECT_EQ(remove_file(sub + "\\a.txt"), 0);
+    EXPECT_FALSE(exists(dir.file("sub/a.txt")));
+    EXPECT_EQ(remove_file(sub + "\\a.txt"), ENOENT);
+}
+
+TEST_F(FilesTest, KindsOfEntries) {
+    write_file(dir.file("file"), "12345");
+    ASSERT_EQ(make_dir(dir.file("dir")), 0);
+    ASSERT_EQ(symlink("file", dir.file("to_file").c_str()), 0);
+    ASSERT_EQ(symlink("dir", dir.file("to_dir").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", dir.file("dangling").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool exists, regular, directory;
+    } cases[] = {
+        {"file", true, true, false},     {"dir", true, false, true},
+        {"to_file", true, false, false}, {"to_dir", true, false, true},
+        {"dangling", true, false, false}, {"missing", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exists(dir.file(c.name)), c.exists);
+        EXPECT_EQ(is_regular_file(dir.file(c.name)), c.regular);
+        EXPECT_EQ(is_directory(dir.file(c.name)), c.directory);
+    }
+}
+
+TEST_F(FilesTest, SizeTimeAndTruncation) {
+    std::string name = dir.file("data");
+    write_file(name, "12345");
+    long long size = -1;
+    ASSERT_EQ(file_size(name, size), 0);
+    EXPECT_EQ(size, 5);
+    struct utimbuf times = {1000000000, 1000000000};
+    ASSERT_EQ(utime(name.c_str(), &times), 0);
+    time_t mtime = 0;
+    ASSERT_EQ(file_mtime(name, mtime), 0);
+    EXPECT_EQ(mtime, 1000000000);
+
+    ASSERT_EQ(create_or_truncate(name), 0);
+    ASSERT_EQ(file_size(name, size), 0);
+    EXPECT_EQ(size, 0);
+    ASSERT_EQ(create_or_truncate(dir.file("new")), 0);
+    EXPECT_TRUE(is_regular_file(dir.file("new")));
+
+    EXPECT_EQ(file_size(dir.file("missing"), size), ENOENT);
+    EXPECT_EQ(file_mtime(dir.file("missing"), mtime), ENOENT);
+    EXPECT_EQ(size, 0);  // untouched on failure
+    EXPECT_EQ(create_or_truncate(dir.file("missing/x")), ENOENT);
+}
+
+TEST_F(FilesTest, RenameNeverReplacesTarget) {
+    struct Way {
+        const char* name;
+        int (*rename)(const std::string&, const std::string&);
+    } ways[] = {{"renameat2", rename_noreplace}, {"link", rename_by_link}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::string from = dir.file("from"), to = dir.file("to");
+        write_file(from, "source");
+        write_file(to, "target");
+        EXPECT_EQ(way.rename(from, to), EEXIST);
+        EXPECT_EQ(read_file(from), "source");
+        EXPECT_EQ(read_file(to), "target");
+
+        ASSERT_EQ(remove_file(to), 0);
+        EXPECT_EQ(way.rename(dir.path() + "\\from", dir.path() + "\\to"), 0);
+        EXPECT_FALSE(exists(from));
+        EXPECT_EQ(read_file(to), "source");
+        EXPECT_EQ(way.rename(from, dir.file("other")), ENOENT);
+        ASSERT_EQ(remove_file(to), 0);
+    }
+}
+
+TEST_F(FilesTest, RenameAcrossFileSystemsReportsExdev) {
+    struct stat here, there;
+    if (stat(dir.path().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev || access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at /dev/shm";
+    std::string from = dir.file("from");
+    std::string to = "/dev/shm/vask_port_" + std::to_string(getpid());
+    write_file(from, "data");
+    EXPECT_EQ(rename_noreplace(from, to), EXDEV);
+    EXPECT_EQ(rename_by_link(from, to), EXDEV);
+    EXPECT_EQ(read_file(from), "data");
+    EXPECT_FALSE(exists(to));
+}
+
+TEST_F(FilesTest, AbsolutePath) {
+    std::string saved = current_dir();
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(change_dir(dir.path() + "\\"), 0);
+    std::string cwd = current_dir();
+    std::string parent = cwd.substr(0, cwd.rfind('/'));
+    if (parent.empty()) parent = "/";
+    struct Case {
+        std::string name, expected;
+    } cases[] = {
+        {"/a/b/../c/./d", "/a/c/d"},
+        {"\\a\\b\\..\\c", "/a/c"},
+        {"/", "/"},
+        {"/..", "/"},
+        {"/../../x", "/x"},
+        {"//a//b/", "/a/b"},
+        {"x", cwd + "/x"},
+        {"out\\rip00001.rip", cwd + "/out/rip00001.rip"},
+        {"./x/../y", cwd + "/y"},
+        {"..", parent},
+        {".", cwd},
+        {"", cwd},
+    };
+    for (const Case& c : cases) EXPECT_EQ(absolute_path(c.name), c.expected) << c.name;
+    EXPECT_EQ(change_dir(dir.file("missing")), ENOENT);
+    EXPECT_EQ(current_dir(), cwd);
+    ASSERT_EQ(change_dir(saved), 0);
+}
+
+TEST_F(FilesTest, CopyKeepsDataModeAndExtendedAttributes) {
+    std::string from = dir.file("from");
+    write_file(from, "");
+    if (set_xattr(from, "user.probe", "x") == ENOTSUP)
+        GTEST_SKIP() << "no user extended attributes on " << dir.path();
+    std::string data(200000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 % 251);
+    write_file(from, data);
+    ASSERT_EQ(chmod(from.c_str(), 0640), 0);
+    const std::string subject("\xFD\xFF\x05\0hello", 9);
+    const std::string history(3000, 'h');
+    ASSERT_EQ(set_xattr(from, "user..SUBJECT", subject), 0);
+    ASSERT_EQ(set_xattr(from, "user..HISTORY", history), 0);
+
+    std::string to = dir.file("to");
+    ASSERT_EQ(copy_file(dir.path() + "\\from", dir.path() + "\\to"), 0);
+    EXPECT_EQ(read_file(to), data);
+    EXPECT_EQ(mode_of(to), 0640u);
+    std::vector<std::string> names;
+    ASSERT_EQ(list_xattrs(to, names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"user..HISTORY", "user..SUBJECT",
+                                               "user.probe"}));
+    std::string value;
+    ASSERT_EQ(get_xattr(to, "user..SUBJECT", value), 0);
+    EXPECT_EQ(value, subject);
+    ASSERT_EQ(get_xattr(to, "user..HISTORY", value), 0);
+    EXPECT_EQ(value, history);
+    EXPECT_EQ(get_xattr(to, "user.none", value), ENODATA);
+}
+
+TEST_F(FilesTest, CopyGivesOwnerReadWrite) {
+    std::string from = dir.file("from"), to = dir.file("to");
+    write_file(from, "ro");
+    ASSERT_EQ(chmod(from.c_str(), 0444), 0);
+    ASSERT_EQ(copy_file(from, to), 0);
+    EXPECT_EQ(mode_of(to), 0644u);
+    EXPECT_EQ(read_file(to), "ro");
+}
+
+TEST_F(FilesTest, CopyRefusesExistingTargetAndLeavesNoPartialCopy) {
+    std::string from = dir.file("from"), to = dir.file("to");
+    write_file(from, "source");
+    write_file(to, "target");
+    EXPECT_EQ(copy_file(from, to), EEXIST);
+    EXPECT_EQ(read_file(from), "source");
+    EXPECT_EQ(read_file(to), "target");
+
+    EXPECT_EQ(copy_file(dir.file("missing"), dir.file("new")), ENOENT);
+    EXPECT_FALSE(exists(dir.file("new")));
+    ASSERT_EQ(make_dir(dir.file("sub")), 0);
+    EXPECT_EQ(copy_file(dir.file("sub"), dir.file("new")), EISDIR);
+    EXPECT_FALSE(exists(dir.file("new")));
+}
+
+TEST_F(FilesTest, CopyRemovesTargetWhenReadingFails) {
+    // Reading the start of the process's own memory file fails with EIO
+    // after the open succeeded, so the copy fails midway.
+    if (!is_regular_file("/proc/self/mem")) GTEST_SKIP() << "no /proc";
+    std::string to = dir.file("to");
+    EXPECT_NE(copy_file("/proc/self/mem", to), 0);
+    EXPECT_FALSE(exists(to));
+}
+
+}  // namespace
+}  // namespace port
