@@ -49,3 +49,38 @@ class Node:
 
 def basic_config(address="2:5020/1", *extra):
     return ["ADDRESS " + address, "ANSI no", "DIR .", *extra]
+
+
+def rip_text(type_="AD", frm="2:5020/1", to="2:5020/2", created=None, creator=None,
+             ad=None, off=None, hops=0, flags="+ - !", path=(), seenby=(), capas=True):
+    """The text of a RIP file as a link would send it; created defaults to now."""
+    import time
+    t = time.gmtime(created if created is not None else time.time())
+    lines = [f"type {type_}", f"from {frm}"]
+    if capas:
+        lines.append(f"capas {frm} RIF")
+    lines += [f"to {to}",
+              f"created {t.tm_mday}/{t.tm_mon}/{t.tm_year - 1900} {t.tm_hour}:{t.tm_min}:{t.tm_sec}",
+              f"creator {creator or frm}", f"flags {flags}"]
+    if ad:
+        lines += [f"ad {ad}", f"hops {hops}"]
+    if off:
+        lines += [f"off {off}", f"hops {hops}"]
+    lines += [f"path {p}" for p in path] + [f"seenby {s}" for s in seenby]
+    return "\n".join(lines) + "\n"
+
+
+def bundle_rips(path):
+    """The RIP texts packed in a bundle, by member name."""
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        return {name: z.read(name).decode() for name in z.namelist()}
+
+
+def flow_lines(node, name):
+    """The attachment lines of a Binkley-style flow file in outbound/ ('' if none)."""
+    full = node.path("outbound", name)
+    if not os.path.exists(full):
+        return []
+    with open(full) as f:
+        return [line.rstrip("\n") for line in f]
