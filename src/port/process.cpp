@@ -12,10 +12,12 @@ namespace port {
 namespace {
 
 // In the child: the user signals the parent ignores get their default action
-// back, then the program replaces the child; when it cannot, the child ends
-// with 127 without returning into the caller's code.
+// back and the program's standard output joins standard error (ours is kept
+// for the system's own results), then the program replaces the child; when
+// it cannot, the child ends with 127 without returning into the caller's code.
 [[noreturn]] void exec_child(const char* program, char* const* argv,
                              bool search_path) {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
     signal(SIGUSR1, SIG_DFL);
     signal(SIGUSR2, SIG_DFL);
     if (search_path)

@@ -3,8 +3,9 @@
 // Two ways to run a program: through the shell (/bin/sh -c) for the
 // operator's command templates, where every value from outside the
 // operator's configuration must go through shell_quote; and with an argument
-// vector, without any shell. Both wait for the program; standard input,
-// output and error are inherited.
+// vector, without any shell. Both wait for the program; standard input and
+// error are inherited, and the program's standard output goes to standard
+// error, so the system's own standard output carries only its results.
 //
 // Return convention of run_shell and run_argv: the exit status (0..255); 128
 // plus the signal number when the program was killed by a signal; -1 with

@@ -76,6 +76,16 @@ TEST(RunShell, ExitStatus) {
     EXPECT_EQ(run_shell("kill -TERM $$"), 128 + 15);
 }
 
+TEST(RunShell, ProgramOutputGoesToStandardError) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_shell("echo from-the-child"), 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "from-the-child\n");
+}
+
 TEST(RunArgv, NoShellInBetween) {
     EXPECT_EQ(run_argv({"sh", "-c", "exit 7"}), 7);
     EXPECT_EQ(run_argv({"/bin/sh", "-c", "exit 0"}), 0);
