@@ -28,6 +28,7 @@ void ilock::lock() {
 void ilock::unlock() {
     if (!locked) return;
     locked = false;
-    port::lock_file_close(handle);
+    // Deleted while still held, so nobody can win a lock on the old file.
     port::remove_file((cfg.DIR + "/" + name).c_str());
+    port::lock_file_close(handle);
 }

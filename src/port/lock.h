@@ -15,7 +15,9 @@ namespace port {
 // lock is held elsewhere the file is closed and EWOULDBLOCK is returned (or
 // another flock errno). A failing open returns its errno: ENOENT or ENOTDIR
 // for a missing directory, EMFILE or ENFILE for too many open files, EACCES
-// and so on. `fd` is only written on success.
+// and so on. A lock won on a file that its holder deleted meanwhile (the
+// path no longer names it) counts as held elsewhere: EWOULDBLOCK. `fd` is
+// only written on success.
 int lock_file_open(const std::string& name, int& fd);
 
 // Releases the lock by closing the descriptor. Deleting the file is the
