@@ -1,34 +1,30 @@
 #include "app/filer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/exceptions.h"
+#include "port/scratch_dir.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 class FilerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/filer_test_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-    void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "x"; }
+    void touch(const std::string& name) { port::testing::write_file(dir + "/" + name, "x"); }
     std::vector<std::string> found(const char* mask) {
         std::vector<std::string> names;
         for (filer f(dir.c_str(), mask); f.valid(); f.next()) names.push_back(f.name().c_str());
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::string dir;
+    port::testing::ScratchDir scratch;
+    std::string dir = scratch.path();
 };
 
 TEST_F(FilerTest, MasksMatchPlainFilesWithoutRegardToCase) {
@@ -36,10 +32,10 @@ TEST_F(FilerTest, MasksMatchPlainFilesWithoutRegardToCase) {
     touch("RIP00002.RIP");
     touch(".hidden.rip");
     touch("rip-readonly.rip");
-    chmod((dir + "/rip-readonly.rip").c_str(), 0444);
+    fs::permissions(dir + "/rip-readonly.rip", fs::perms::owner_read | fs::perms::group_read);
     touch("rif00001.rif");
     touch("notes.txt");
-    mkdir((dir + "/ripdir.rip").c_str(), 0755);
+    fs::create_directory(dir + "/ripdir.rip");
     EXPECT_EQ(found("rip*.rip"),
               (std::vector<std::string>{"RIP00002.RIP", "rip-readonly.rip", "rip00001.rip"}));
     EXPECT_EQ(found("rif*.ri?"), (std::vector<std::string>{"rif00001.rif"}));
@@ -91,9 +87,8 @@ TEST_F(FilerTest, TemplateWithoutPlaceholdersIsTriedAndGivesUp) {
 
 TEST_F(FilerTest, ParentDirectoriesAndNameInDir) {
     make_parent_dirs((dir + "/a/b\\c/file").c_str());
-    struct stat st;
-    EXPECT_EQ(stat((dir + "/a/b/c").c_str(), &st), 0);
-    EXPECT_NE(stat((dir + "/a/b/c/file").c_str(), &st), 0);
+    EXPECT_TRUE(fs::is_directory(dir + "/a/b/c"));
+    EXPECT_FALSE(fs::exists(dir + "/a/b/c/file"));
     EXPECT_STREQ(name_in_dir("D:\\in", "C:\\ftn\\out\\file.zip").c_str(), "D:\\in\\file.zip");
     EXPECT_STREQ(name_in_dir("in", "file").c_str(), "in\\file");
 }
