@@ -16,7 +16,8 @@ using flag_set = std::set<string, exact_string_order>;
 // The words joined with ","; an empty set gives "".
 string flags_text(const flag_set& set);
 // When text (stripped) starts with sign: the first word (without the sign)
-// becomes the set, split at ","; text keeps the rest.
+// becomes the set, split at ","; text keeps the rest. A lone sign gives an
+// empty set; two commas in a row insert an empty word.
 void parse_flags(flag_set& set, string& text, char sign);
 void add_flag(flag_set& set, const string& word);
 bool has_flag(const flag_set& set, const string& word);

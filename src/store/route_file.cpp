@@ -8,7 +8,6 @@
 #include "app/output.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
-#include "store/routes_changed.h"
 
 namespace {
 
@@ -137,10 +136,4 @@ string route_entry_text(const addr& a) {
     string with_domain;
     with_domain.print("%s@%s", text.c_str(), a.domain.c_str());
     return with_domain;
-}
-
-void publish_route_changes(const base& routes) {
-    if (!routes_changed) return;
-    if (cfg.PROCESSEDFLAG_set) port::create_or_truncate(cfg.PROCESSEDFLAG.c_str());
-    suck_in(routes);
 }

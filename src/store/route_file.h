@@ -33,8 +33,3 @@ void write_route_entry(FILE* out, const route& r);
 // for wildcard numbers, the point only with POINTROUTING, the domain unless
 // STRIPDOMAIN.
 string route_entry_text(const addr& a);
-
-// End of the processing pass: when the routes changed, the flag file
-// PROCESSEDFLAG (when configured) is created or truncated, then the route
-// file is written.
-void publish_route_changes(const base& routes);

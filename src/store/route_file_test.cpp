@@ -6,7 +6,6 @@
 
 #include "app/exceptions.h"
 #include "port/files.h"
-#include "store/routes_changed.h"
 #include "store/store_fixture.h"
 
 namespace {
@@ -24,13 +23,7 @@ protected:
         cfg.own_addresses = {main_address};
         cfg.ROUTEFILEPATH = dir.path().c_str();
         cfg.ROUTEFILENAME = "routes.inc";
-        saved_changed = routes_changed;
     }
-    void TearDown() override {
-        routes_changed = saved_changed;
-        StoreTest::TearDown();
-    }
-
     void add(const char* dest, const char* via) {
         route r;
         r.dest = addr(dest);
@@ -43,7 +36,6 @@ protected:
     }
 
     base routes;
-    bool saved_changed = false;
 };
 
 TEST_F(RouteFileTest, DefaultLineIsNextHopThenDestinationWithDomains) {
@@ -175,22 +167,6 @@ TEST_F(RouteFileTest, EmptyPathOrNameLeavesTheOldFileAlone) {
     suck_in(routes);
     EXPECT_EQ(captured(), "");
     EXPECT_EQ(read_file(file("routes.inc")), "old\n");
-}
-
-TEST_F(RouteFileTest, ChangedRoutesWriteTheFlagFileAndTheRouteFile) {
-    cfg.PROCESSEDFLAG_set = true;
-    cfg.PROCESSEDFLAG = file("proc.!!!").c_str();
-    add("2:5030/1", "2:5020/7");
-    routes_changed = false;
-    publish_route_changes(routes);
-    EXPECT_FALSE(port::exists(file("proc.!!!")));
-    EXPECT_FALSE(port::exists(file("routes.inc")));
-    routes_changed = true;
-    capture();
-    publish_route_changes(routes);
-    captured();
-    EXPECT_TRUE(port::exists(file("proc.!!!")));
-    EXPECT_EQ(read_file(file("routes.inc")), "2:5020/7@fidonet 2:5030/1@fidonet\n");
 }
 
 }  // namespace
