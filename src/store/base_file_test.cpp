@@ -22,7 +22,9 @@ protected:
         b.foreach([&](route r) { out.push_back(route_line(r).c_str()); });
         return out;
     }
-    std::string base_path(const char* suffix = "") { return file(std::string("RIP_Base") + suffix); }
+    std::string base_path(const char* suffix = "") {
+        return file(std::string("RIP_Base") + suffix);
+    }
 };
 
 const char* const good_lines[] = {
@@ -45,7 +47,8 @@ TEST_F(BaseFileTest, SavedBaseLoadsBackInOrderWithItsStamps) {
     back.load();
     EXPECT_TRUE(back.loaded());
     EXPECT_EQ(lines_of(back), lines_of(b));
-    EXPECT_EQ(lines_of(back), std::vector<std::string>(std::begin(good_lines), std::end(good_lines)));
+    EXPECT_EQ(lines_of(back),
+              std::vector<std::string>(std::begin(good_lines), std::end(good_lines)));
     EXPECT_EQ(back.at(1).stamp, 100);
 }
 

@@ -263,7 +263,8 @@ TEST_F(RipTest, CapabilitiesOfAnotherAddressOrNoneAddTheMinusRifFlag) {
         {"capas 2:5020/7 rif\n", true, ""},
         {"capas 2:5020/7 ZIP  RIF \n", true, ""},
         {"capas 2:5020/7 ZIP\n", false, ""},
-        {"capas 2:5020/8 RIF\n", false, "*** addr mismatch, capas invalidated: 2:5020/8 RIF (don't worry)\n"},
+        {"capas 2:5020/8 RIF\n", false,
+         "*** addr mismatch, capas invalidated: 2:5020/8 RIF (don't worry)\n"},
         {"", false, "*** addr mismatch, capas invalidated:  (don't worry)\n"},
     };
     for (const row& c : rows) {
