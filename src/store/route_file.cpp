@@ -43,7 +43,7 @@ bool skipped(const route& r) {
     if (cfg.STRIPDOMAIN && !(dest.domain == main_address.domain) && dest.zone == -1)
         return true;
     for (const addr& own : cfg.own_addresses)
-        if (matches(dest, own) || matches(via, own)) return true;
+        if (matches(own, dest) || matches(via, own)) return true;
     return !cfg.POINTROUTING && (!no_point(via.point) || !no_point(dest.point));
 }
 

@@ -57,10 +57,13 @@ TEST_F(RouteFileTest, RouteWhoseDestinationTakesInItsNextHopNeedsViaself) {
 TEST_F(RouteFileTest, OwnAddressAsDestinationOrNextHopIsNeverWritten) {
     cfg.VIASELF = true;
     add("2:9999/1", "2:5020/7");
-    add("2:9999/*", "2:5020/7");
+    add("2:9999/1.4", "2:5020/7");
     add("2:5030/1", "2:9999/1");
     add("2:5030/3", "2:5020/7");
-    EXPECT_EQ(written(), "2:5020/7@fidonet 2:5030/3@fidonet\n");
+    // A wildcard route that takes in this node (a default route) is written.
+    add("2:9999/*", "2:5020/7");
+    EXPECT_EQ(written(),
+              "2:5020/7@fidonet 2:5030/3@fidonet\n2:5020/7@fidonet 2:9999/All@fidonet\n");
 }
 
 TEST_F(RouteFileTest, PointsAreWrittenOnlyWithPointrouting) {
@@ -86,8 +89,7 @@ TEST_F(RouteFileTest, WildWordIsCutToTenCharactersAndWildPointsUseIt) {
 }
 
 TEST_F(RouteFileTest, SectionsGoFromSpecificToWildOrTheReverse) {
-    // Without own addresses nothing covers the node, so every section shows.
-    cfg.own_addresses.clear();
+    // Wildcard routes that take in the node itself are written as well.
     cfg.VIASELF = true;
     cfg.WILDWORD = "*";
     add("*:*/*@*", "2:5020/7");    // world
