@@ -100,10 +100,21 @@ void read_line(rip& r, const string& line, load_marks& seen) {
 
 // The sender declares its capabilities under its own address; words under
 // another address do not count.
+// The capability line counts only when it opens with the sender's address;
+// a first word that is no address at all is just as much a mismatch.
+bool capas_address_is_sender(const string& first, const addr& from) {
+    if (first.empty()) return false;
+    try {
+        return addr(first) == from;
+    } catch (const Ex_Arg&) {
+        return false;
+    }
+}
+
 bool rif_capable(const rip& r) {
     string first, words;
     r.capas.parse(first, words);
-    if (first.empty() || addr(first) != r.from) {
+    if (!capas_address_is_sender(first, r.from)) {
         print_info("addr mismatch, capas invalidated: " + r.capas + " (don't worry)");
         return false;
     }

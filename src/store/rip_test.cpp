@@ -266,6 +266,7 @@ TEST_F(RipTest, CapabilitiesOfAnotherAddressOrNoneAddTheMinusRifFlag) {
         {"capas 2:5020/8 RIF\n", false,
          "*** addr mismatch, capas invalidated: 2:5020/8 RIF (don't worry)\n"},
         {"", false, "*** addr mismatch, capas invalidated:  (don't worry)\n"},
+        {"capas RIF\n", false, "*** addr mismatch, capas invalidated: RIF (don't worry)\n"},
     };
     for (const row& c : rows) {
         write_file(file("a.rip"), "from 2:5020/7\ncreated 1/2/96 3:04:05\n"
