@@ -174,8 +174,9 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
     if (!inbound.empty()) scan_directory(inbound);
     if (!stop_requested) scan_directory(cfg.DIR);
     route_base.save();
-    if (routes_changed && cfg.PROCESSEDFLAG_set)
-        port::create_or_truncate(cfg.PROCESSEDFLAG.c_str());
+    if (routes_changed && cfg.PROCESSEDFLAG_set &&
+        port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
+        print_error("Can't create flag file " + cfg.PROCESSEDFLAG);
     if (routes_changed) suck_in(route_base);
 }
 
