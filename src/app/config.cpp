@@ -9,6 +9,7 @@
 
 #include "app/exceptions.h"
 #include "app/output.h"
+#include "app/text_file.h"
 #include "port/files.h"
 
 config_record cfg;
@@ -156,10 +157,7 @@ void parse_config() {
     string name = config_file_name();
     FILE* f = port::open_stream(name.c_str(), "r");
     if (!f) throw Ex_Fail("parse_config", "Can't open config", name);
-    struct closer {
-        FILE* f;
-        ~closer() { std::fclose(f); }
-    } guard{f};
+    stream_guard guard(f);
     string line;
     while (read_config_line(f, line)) {
         line.strip_ws();

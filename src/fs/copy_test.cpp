@@ -10,6 +10,7 @@
 #include "app/exceptions.h"
 #include "fs/file_ops.h"
 #include "port/files.h"
+#include "app/failure_text.h"
 #include "port/scratch_dir.h"
 
 namespace {
@@ -18,16 +19,7 @@ using port::testing::read_file;
 using port::testing::ScratchDir;
 using port::testing::write_file;
 
-template <typename Call>
-std::string failure_of(Call call) {
-    try {
-        call();
-    } catch (const General_Ex& e) {
-        return std::string(e.where.c_str()) + ": " + e.what.c_str() + " (" +
-               e.extra.c_str() + ")";
-    }
-    return "no error";
-}
+using failure_testing::failure_of;
 
 std::string errno_text(int e) { return "(" + std::to_string(e) + ")"; }
 

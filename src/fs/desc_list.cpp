@@ -4,20 +4,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "app/exceptions.h"
+#include "app/text_file.h"
 #include "port/files.h"
 
 namespace {
 
 // Lines are read in chunks of this size: at most 1023 characters of a line.
 constexpr int line_buffer = 1024;
-
-struct stream_closer {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-using stream = std::unique_ptr<FILE, stream_closer>;
 
 bool has_line_end(const char* chunk) {
     return std::strpbrk(chunk, "\r\n") != nullptr;
@@ -59,10 +54,11 @@ string on_one_line(const string& text) {
 }  // namespace
 
 string find_in_list(const string& list_file, const string& name) {
-    stream f(port::open_stream(list_file.c_str(), "r"));
+    FILE* f = port::open_stream(list_file.c_str(), "r");
     if (!f) throw Ex_Fail("find_in_list", "Can't open", list_file);
+    stream_guard guard(f);
     string line, first, rest;
-    while (read_line(f.get(), line)) {
+    while (read_line(f, line)) {
         line.parse(first, rest);
         if (same_name(first, name)) return rest;
     }

@@ -6,26 +6,14 @@
 
 #include "app/exceptions.h"
 #include "port/files.h"
+#include "app/failure_text.h"
 #include "port/scratch_dir.h"
 
 namespace {
 
 using port::testing::ScratchDir;
 
-std::string error_line(const General_Ex& e) {
-    return std::string(e.where.c_str()) + ": " + e.what.c_str() + " (" +
-           e.extra.c_str() + ")";
-}
-
-template <typename Call>
-std::string failure_of(Call call) {
-    try {
-        call();
-    } catch (const General_Ex& e) {
-        return error_line(e);
-    }
-    return "no error";
-}
+using failure_testing::failure_of;
 
 class EaTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/exceptions.h"
+#include "app/failure_text.h"
 
 namespace {
 
@@ -17,17 +18,7 @@ std::vector<string> texts_of_lengths(std::initializer_list<int> lengths) {
     return texts;
 }
 
-// Runs `build` and returns the where and what of the Ex_Arg it raises.
-template <typename Build>
-std::string arg_error(Build build) {
-    try {
-        build();
-    } catch (const Ex_Arg& e) {
-        return std::string(e.where.c_str()) + ": " + e.what.c_str() + " (" +
-               e.extra.c_str() + ")";
-    }
-    return "no error";
-}
+using failure_testing::failure_of;
 
 TEST(EaValue, HistoryListOfTwoTexts) {
     std::vector<string> texts{"Received as", "abc"};
@@ -64,28 +55,28 @@ TEST(EaValue, MultiTypeListUpToTheLimit) {
     std::string value = ea::mvmt_value(texts_of_lengths({30000, 35521}));
     EXPECT_EQ(value.size(), 65535u);
     EXPECT_EQ(value.substr(4, 2), bytes({0x02, 0x00}));
-    EXPECT_EQ(arg_error([] { ea::mvmt_value(texts_of_lengths({30000, 35522})); }),
+    EXPECT_EQ(failure_of([] { ea::mvmt_value(texts_of_lengths({30000, 35522})); }),
               "set_ea_MVMT_ASCII: vector too big to fit in EA ()");
 }
 
 TEST(EaValue, SingleTypeListLimitCountsFourBytesPerEntry) {
     // Head 8 bytes; an entry adds 2 + n but must leave room for 4 + n.
     EXPECT_EQ(ea::mvst_value(texts_of_lengths({65523})).size(), 65533u);
-    EXPECT_EQ(arg_error([] { ea::mvst_value(texts_of_lengths({65524})); }),
+    EXPECT_EQ(failure_of([] { ea::mvst_value(texts_of_lengths({65524})); }),
               "set_ea_MVST_ASCII: vector too big to fit in EA ()");
 }
 
 TEST(EaValue, ManyShortEntriesAreRefusedBeforeTheCountWraps) {
-    EXPECT_EQ(arg_error([] { ea::mvmt_value(std::vector<string>(70000, "")); }),
+    EXPECT_EQ(failure_of([] { ea::mvmt_value(std::vector<string>(70000, "")); }),
               "set_ea_MVMT_ASCII: vector too big to fit in EA ()");
-    EXPECT_EQ(arg_error([] { ea::mvst_value(std::vector<string>(70000, "")); }),
+    EXPECT_EQ(failure_of([] { ea::mvst_value(std::vector<string>(70000, "")); }),
               "set_ea_MVST_ASCII: vector too big to fit in EA ()");
 }
 
 TEST(EaValue, SingleTextLimit) {
     EXPECT_EQ(ea::ascii_value(string(std::string(65531, 'a').c_str())).size(),
               65535u);
-    EXPECT_EQ(arg_error([] { ea::ascii_value(string(std::string(65532, 'a').c_str())); }),
+    EXPECT_EQ(failure_of([] { ea::ascii_value(string(std::string(65532, 'a').c_str())); }),
               "set_ea_ASCII: text too big to fit in EA ()");
 }
 

@@ -6,7 +6,7 @@
 #include "app/exceptions.h"
 #include "app/output.h"
 #include "links/links.h"
-#include "links/text_lines.h"
+#include "app/text_file.h"
 #include "port/files.h"
 
 void links::load_base() {

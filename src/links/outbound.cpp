@@ -5,7 +5,7 @@
 #include "app/config.h"
 #include "app/exceptions.h"
 #include "links/outbound_names.h"
-#include "links/text_lines.h"
+#include "app/text_file.h"
 #include "port/files.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/filer.h"
 #include "app/output.h"
 #include "port/files.h"
-#include "store/entry_lines.h"
+#include "app/text_file.h"
 
 namespace {
 
@@ -36,14 +36,15 @@ void approve::load_file(const string& file) {
     print_debug("Loading approvements from " + file);
     FILE* f = port::open_stream(file.c_str(), "r");
     if (!f) throw Ex_Errno("approve::load_file", "Can't open file" + file, errno);
-    file_handle closer = own_file(f);
-    for_each_entry_line(f, [this](const string& line) {
+    stream_guard guard(f);
+    string line;
+    while (read_meaningful_line(f, line, line_trim::both)) {
         try {
             load_line(line);
         } catch (const General_Ex& e) {
             print_exception(e);
         }
-    });
+    }
 }
 
 void load_all(approve& lists) {

@@ -4,33 +4,18 @@
 
 #include "app/config.h"
 #include "app/exceptions.h"
-#include "port/scratch_dir.h"
+#include "app/home_fixture.h"
 
 namespace {
 
-using port::testing::ScratchDir;
-using port::testing::write_file;
+using home_testing::write_file;
 
-class ApproveTest : public testing::Test {
+class ApproveTest : public home_testing::HomeTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        saved_dir = cfg.DIR;
-        saved_ansi = cfg.ANSI;
-        cfg.DIR = dir.path().c_str();
-        cfg.ANSI = false;
-    }
-    void TearDown() override {
-        cfg.DIR = saved_dir;
-        cfg.ANSI = saved_ansi;
-    }
     bool is_approved(const char* advertiser, const char* address) {
         return approved(lists, addr(advertiser), addr(address));
     }
 
-    ScratchDir dir;
-    string saved_dir;
-    bool saved_ansi = true;
     approve lists;
 };
 

@@ -7,38 +7,24 @@
 #include "app/config.h"
 #include "app/exceptions.h"
 #include "port/files.h"
-#include "port/scratch_dir.h"
+#include "app/home_fixture.h"
 
 namespace {
 
-using port::testing::read_file;
-using port::testing::ScratchDir;
-using port::testing::write_file;
+using home_testing::read_file;
+using home_testing::write_file;
 
 const char* const default_format = "%s/%s#%s_%s_%s.%s";
 
 // Runs in a fresh home directory with the map at "./map", as a node would.
-class MapTest : public testing::Test {
+class MapTest : public home_testing::HomeTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        saved_cwd = port::current_dir();
-        ASSERT_EQ(port::change_dir(dir.path()), 0);
-        saved_map = cfg.MAP;
-        saved_format = cfg.MAPFORMAT;
+        HomeTest::SetUp();
         cfg.MAP = "./map";
         cfg.MAPFORMAT = default_format;
         write_file("rip00123.rip", "type AD\n");
     }
-    void TearDown() override {
-        port::change_dir(saved_cwd);
-        cfg.MAP = saved_map;
-        cfg.MAPFORMAT = saved_format;
-    }
-
-    ScratchDir dir;
-    std::string saved_cwd;
-    string saved_map, saved_format;
 };
 
 TEST_F(MapTest, DefaultFormatFilesTheRipUnderTheAddressWithDollarForStar) {

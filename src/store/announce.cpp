@@ -11,7 +11,7 @@
 #include "app/filer.h"
 #include "app/output.h"
 #include "port/files.h"
-#include "store/entry_lines.h"
+#include "app/text_file.h"
 #include "store/rip.h"
 
 namespace {
@@ -100,7 +100,8 @@ bool announce_due() {
         print_warning("No annonce time stamp found. Running for the first time?");
         return true;
     }
-    long long last = read_stamp(own_file(f).get());
+    stream_guard guard(f);
+    long long last = read_stamp(f);
     if (last != -1 && last < static_cast<long long>(now) - cfg.ANNOUNCEPERIOD) {
         print_info("Initiating regular announce");
         return true;
@@ -141,15 +142,16 @@ void announce_file(const string& name) {
     print_notice("Announcing from " + name);
     FILE* f = port::open_stream(name.c_str(), "r");
     if (!f) throw Ex_Errno("announce_file", "Can't open file " + name + ", announce skipped", errno);
-    file_handle closer = own_file(f);
-    for_each_entry_line(f, [](const string& line) {
+    stream_guard guard(f);
+    string line;
+    while (read_meaningful_line(f, line, line_trim::both)) {
         try {
             announce_line(line);
         } catch (const General_Ex& e) {
             print_error("Can't announce for " + line);
             print_exception(e);
         }
-    });
+    }
 }
 
 void announce() {
@@ -173,7 +175,7 @@ void mark_announce() {
     std::time_t now = std::time(nullptr);
     FILE* f = port::open_stream(stamp_name(), "w");
     if (!f) throw Ex_Errno("mark_announce", "Can't create file", errno);
-    file_handle closer = own_file(f);
+    stream_guard guard(f);
     std::fprintf(f, "%lld", static_cast<long long>(now));
     if (std::fflush(f) != 0 || std::ferror(f))
         throw Ex_Errno("mark_announce", "Can't write time stamp", errno);

@@ -9,40 +9,25 @@
 #include "app/exceptions.h"
 #include "port/dir.h"
 #include "port/files.h"
-#include "port/scratch_dir.h"
+#include "app/home_fixture.h"
 #include "store/rip.h"
 
 namespace {
 
-using port::testing::read_file;
-using port::testing::ScratchDir;
-using port::testing::write_file;
+using home_testing::read_file;
+using home_testing::write_file;
 
 const long day = 86400;
 const long hour = 3600;
 
-// A home directory that is also the current directory, as during a run,
-// with the node 2:5020/1 and its net host address 2:5020/0.
-class AnnounceTest : public testing::Test {
+// The node 2:5020/1 with its net host address 2:5020/0.
+class AnnounceTest : public home_testing::HomeTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        saved_cwd = port::current_dir();
-        ASSERT_EQ(port::change_dir(dir.path()), 0);
-        saved_cfg = cfg;
-        saved_main = main_address;
-        cfg.DIR = dir.path().c_str();
-        cfg.ANSI = false;
-        cfg.DEBUG = false;
+        HomeTest::SetUp();
         cfg.ANNOUNCEPERIOD = 604800;
         cfg.ANNOUNCEFROMADFILES = false;
-        main_address = addr("2:5020/1@fidonet");
         cfg.own_addresses = {main_address, addr("2:5020/0@fidonet")};
-    }
-    void TearDown() override {
-        port::change_dir(saved_cwd);
-        cfg = saved_cfg;
-        main_address = saved_main;
     }
 
     std::vector<rip> stored_rips() {
@@ -58,11 +43,6 @@ protected:
         return rips;
     }
     void write_stamp(long long value) { write_file("Announce.Tim", std::to_string(value)); }
-
-    ScratchDir dir;
-    std::string saved_cwd;
-    config_record saved_cfg;
-    addr saved_main;
 };
 
 std::time_t created_time(const rip& r) {
@@ -177,7 +157,7 @@ TEST_F(AnnounceTest, ModifiersAgeTheRipAddHopsAndSeenBy) {
         {"2:5020/* x1 !", 0, 0, "Error: Unknown modifier x1\nError: Unknown modifier !\n"},
     };
     for (const modifier_case& c : cases) {
-        ScratchDir rip_dir;
+        port::testing::ScratchDir rip_dir;
         cfg.DIR = rip_dir.path().c_str();
         testing::internal::CaptureStderr();
         std::time_t before = std::time(nullptr);

@@ -12,6 +12,7 @@
 #include "app/config.h"
 #include "app/exceptions.h"
 #include "app/output.h"
+#include "app/text_file.h"
 #include "port/files.h"
 #include "store/base.h"
 
@@ -33,13 +34,6 @@ void shift_generations() {
     rename_quietly(base_file(".Old"), base_file(".S0"));
 }
 
-struct stream_closer {
-    FILE* f;
-    ~stream_closer() {
-        if (f) std::fclose(f);
-    }
-};
-
 // The leading number of text in the manner of atoi.
 int leading_int(const string& text) { return static_cast<int>(to_number(text)); }
 
@@ -54,17 +48,9 @@ void base::load() {
         shift_generations();
         throw Ex_Errno("base::load()", "Can't open base", err);
     }
-    stream_closer guard{in};
-    for (;;) {
-        string line;
-        try {
-            line.load(in);
-        } catch (const Ex_EOF&) {
-            return;
-        }
-        line.strip_leading_ws();
-        line.strip_crlf();
-        if (line.empty() || line[0] == ';') continue;
+    stream_guard guard(in);
+    string line;
+    while (read_meaningful_line(in, line)) {
         try {
             add(line);
         } catch (const General_Ex& e) {

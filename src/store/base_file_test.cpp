@@ -7,15 +7,15 @@
 #include "app/exceptions.h"
 #include "port/files.h"
 #include "store/base.h"
-#include "store/store_fixture.h"
+#include "app/home_fixture.h"
 
 namespace {
 
-using store_testing::read_file;
-using store_testing::StoreTest;
-using store_testing::write_file;
+using home_testing::read_file;
+using home_testing::HomeTest;
+using home_testing::write_file;
 
-class BaseFileTest : public StoreTest {
+class BaseFileTest : public HomeTest {
 protected:
     std::vector<std::string> lines_of(const base& b) {
         std::vector<std::string> out;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/exceptions.h"
-#include "store/store_fixture.h"
+#include "app/home_fixture.h"
 
 namespace {
 
-using store_testing::StoreTest;
+using home_testing::HomeTest;
 
 const long day = 86400;
 
@@ -19,10 +19,10 @@ flag_set flags(std::initializer_list<const char*> words) {
     return set;
 }
 
-class BaseTest : public StoreTest {
+class BaseTest : public HomeTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
+        HomeTest::SetUp();
         now = std::time(nullptr);
     }
 

@@ -4,6 +4,7 @@
 
 #include "app/exceptions.h"
 #include "app/output.h"
+#include "app/text_file.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
 #include "store/rip.h"
@@ -156,12 +157,7 @@ void complete(rip& r, const load_marks& seen, const string& name) {
 void rip::load(const string& name) {
     FILE* in = port::open_stream(name.c_str(), "r");
     if (!in) throw Ex_Fail("rip::load", "Can't open", name);
-    struct closer {
-        FILE* f;
-        ~closer() {
-            if (f) std::fclose(f);
-        }
-    } guard{in};
+    stream_guard guard(in);
     hops = 0;
     capas = "";
     path.clear();
@@ -170,7 +166,6 @@ void rip::load(const string& name) {
     line_pieces lines(in, rip_line_width);
     string line;
     while (lines.next(line)) read_line(*this, line, seen);
-    std::fclose(in);
-    guard.f = nullptr;
+    guard.close();
     complete(*this, seen, name);
 }

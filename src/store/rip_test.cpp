@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "app/exceptions.h"
-#include "store/store_fixture.h"
+#include "app/home_fixture.h"
 
 namespace {
 
-using store_testing::read_file;
-using store_testing::StoreTest;
-using store_testing::write_file;
+using home_testing::read_file;
+using home_testing::HomeTest;
+using home_testing::write_file;
 
-using RipTest = StoreTest;
+using RipTest = HomeTest;
 
 flag_set flags(std::initializer_list<const char*> words) {
     flag_set set;

@@ -6,6 +6,7 @@
 #include "app/config.h"
 #include "app/exceptions.h"
 #include "app/output.h"
+#include "app/text_file.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
 
@@ -47,13 +48,6 @@ bool skipped(const route& r) {
     return !cfg.POINTROUTING && (!no_point(via.point) || !no_point(dest.point));
 }
 
-struct stream_closer {
-    FILE* f;
-    ~stream_closer() {
-        if (f) std::fclose(f);
-    }
-};
-
 void write_sections(FILE* out, const base& routes) {
     const int count = sizeof specific_first / sizeof specific_first[0];
     for (int i = 0; i < count; ++i) {
@@ -94,21 +88,20 @@ void suck_in(const base& routes) {
     port::remove_file(name.c_str());
     FILE* out = port::open_stream(name.c_str(), "w");
     if (!out) throw Ex_Fail("suck_in", "Can't create", name);
-    stream_closer guard{out};
+    stream_guard guard(out);
     print_debug("  Prefix...");
     copy_text_file(out, cfg.ROUTEFILEPREF);
     write_sections(out, routes);
     print_debug("  Suffix...");
     copy_text_file(out, cfg.ROUTEFILESUFF);
-    guard.f = nullptr;
-    if (std::fclose(out) != 0) throw Ex_Errno("suck_in", "Write error", errno);
+    if (guard.close() != 0) throw Ex_Errno("suck_in", "Write error", errno);
 }
 
 void copy_text_file(FILE* out, const string& name) {
     if (name.empty()) return;
     FILE* in = port::open_stream(name.c_str(), "r");
     if (!in) throw Ex_Fail("suck_in", "Can't open", name);
-    stream_closer guard{in};
+    stream_guard guard(in);
     line_pieces lines(in, copy_line_width);
     string piece;
     while (lines.next(piece)) piece.save(out);

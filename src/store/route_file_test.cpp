@@ -6,19 +6,19 @@
 
 #include "app/exceptions.h"
 #include "port/files.h"
-#include "store/store_fixture.h"
+#include "app/home_fixture.h"
 
 namespace {
 
-using store_testing::read_file;
-using store_testing::StoreTest;
-using store_testing::write_file;
+using home_testing::read_file;
+using home_testing::HomeTest;
+using home_testing::write_file;
 
 // The node is 2:9999/1, so routes through 2:5020/1 are someone else's.
-class RouteFileTest : public StoreTest {
+class RouteFileTest : public HomeTest {
 protected:
     void SetUp() override {
-        StoreTest::SetUp();
+        HomeTest::SetUp();
         main_address = addr("2:9999/1@fidonet");
         cfg.own_addresses = {main_address};
         cfg.ROUTEFILEPATH = dir.path().c_str();

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "store/store_fixture.h"
+#include "app/home_fixture.h"
 
 namespace {
 
-using store_testing::StoreTest;
+using home_testing::HomeTest;
 
-using RouteTest = StoreTest;
+using RouteTest = HomeTest;
 
 flag_set flags(std::initializer_list<const char*> words) {
     flag_set set;

@@ -1,5 +1,5 @@
-// Test support for the route store: a scratch home directory that is also
-// the current directory, the node 2:5020/1 as main address, plain console
+// Test support: a scratch home directory that is also the current
+// directory, as during a run, the node 2:5020/1 as main address, plain console
 // prefixes, and the configuration, main address and statistics restored
 // afterwards. Console output is captured per test when asked for.
 #pragma once
@@ -13,13 +13,13 @@
 #include "port/files.h"
 #include "port/scratch_dir.h"
 
-namespace store_testing {
+namespace home_testing {
 
 using port::testing::read_file;
 using port::testing::ScratchDir;
 using port::testing::write_file;
 
-class StoreTest : public testing::Test {
+class HomeTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
@@ -63,4 +63,4 @@ protected:
     bool capturing = false;
 };
 
-}  // namespace store_testing
+}  // namespace home_testing
