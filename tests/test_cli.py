@@ -11,7 +11,9 @@ ZERO_STATS = ("*!* RIPs:   0 ignored,   0 new,   0 better,   0 timed out,   0 fi
               "*!* RIFs:   0 total,   0 for us,   0 forwarded,   0 held\n")
 
 
-class CommandLine(unittest.TestCase):
+class NodeTest(unittest.TestCase):
+    """A node 2:5020/1 without links."""
+
     def setUp(self):
         self.node = Node(basic_config())
         self.node.write("links.cfg", "")
@@ -19,6 +21,9 @@ class CommandLine(unittest.TestCase):
 
     def tearDown(self):
         self.node.cleanup()
+
+
+class CommandLine(NodeTest):
 
     def test_help_in_capitals_prints_only_help(self):
         r = self.node.run("HELP")
@@ -112,14 +117,7 @@ class CommandLine(unittest.TestCase):
         self.assertNotIn("Can't create lock file", r.stderr)
 
 
-class Lock(unittest.TestCase):
-    def setUp(self):
-        self.node = Node(basic_config())
-        self.node.write("links.cfg", "")
-        self.node.write("links.dat", "")
-
-    def tearDown(self):
-        self.node.cleanup()
+class Lock(NodeTest):
 
     def test_second_instance_waits_and_stops_on_interrupt(self):
         lock_path = self.node.path("TheVask.!!!")
