@@ -98,6 +98,12 @@ class CommandLine(NodeTest):
         self.assertEqual(r.returncode, 16)
         self.assertIn("Domain/zone/net without node number: 2:5020/", r.stderr)
 
+    def test_empty_home_directory_is_the_start_directory(self):
+        self.node.write("vask.cfg", "ADDRESS 2:5020/1\nANSI no\nDIR\n")
+        r = self.node.run("scan")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(self.node.exists("RIP_Base"))
+
     def test_log_file_gets_plain_lines(self):
         self.node.write("vask.cfg", "LOG vask.log\n" + "\n".join(basic_config()) + "\n")
         self.node.run("help")

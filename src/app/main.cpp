@@ -11,9 +11,6 @@
 #include "port/signals.h"
 #include "text/path.h"
 
-int exit_code = 0;
-volatile std::sig_atomic_t stop_requested = 0;
-
 namespace {
 
 void statistics_at_exit() { print_stats(); }
@@ -35,9 +32,10 @@ bool read_configuration() {
 // built as DIR + "/" + name stay right once it is entered.
 void enter_home_directory() {
     start_directory = port::current_dir().c_str();
-    const string& dir = cfg.DIR;
+    const string dir = cfg.DIR;
     bool absolute = dir[0] == '/' || dir[0] == '\\';
     if (!absolute && dir != ".") cfg.DIR = start_directory + "/" + dir;
+    if (dir.length() > 1 && dir[1] == ':') port::select_drive(dir[0]);
     port::change_dir(cfg.DIR.c_str());
 }
 

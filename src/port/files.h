@@ -67,6 +67,10 @@ std::string current_dir();
 // Changes the current working directory. 0 or errno.
 int change_dir(const std::string& name);
 
+// Makes the drive with the given letter current. There are no drives here:
+// it does nothing and succeeds.
+inline int select_drive(char) { return 0; }
+
 // The POSIX absolute path of a name: a relative name is taken from the
 // current directory; separators become '/', empty and "." components are
 // dropped and ".." removes the component before it (textually: symbolic links
