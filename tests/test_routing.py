@@ -71,6 +71,28 @@ class Advertisement(unittest.TestCase):
         self.assertEqual(re.findall(r"(?m)^path (.*)$", text), [B, A])
         self.assertEqual(re.findall(r"(?m)^seenby (.*)$", text), [A, B])
 
+    def test_in_delay_ages_the_stored_route_and_the_copies_sent_on(self):
+        self.b.write("links.cfg", "2:5020/2 2:5020/1 IN TIME+=12H\n2:5020/2 2:5020/3\n")
+        created = int(time.time()) - 600
+        self.b.write("inbound/rip00001.rip",
+                     rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7", created=created,
+                              hops=3, path=[A], seenby=[A]))
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        # Stored with the hops as received, 12 hours and the 10 minutes on the way older
+        # (the day part of the transit borrows by calendar rules, so only the clock part counts).
+        line = re.search(r"(?m)^2:5020/7\.0@fidonet 2:5020/1\.0@fidonet "
+                         r"\S+ (\d+):(\d+):(\d+) (\d+) ", self.b.read("RIP_Base"))
+        self.assertIsNotNone(line, r.stderr)
+        hours, minutes, seconds, hops = map(int, line.groups())
+        self.assertEqual(hops, 3)
+        self.assertLess(abs(hours * 3600 + minutes * 60 + seconds - 43800), 30)
+        [sent] = sent_rips(self.b, FLOW_C)
+        aged = time.gmtime(created - 43200)
+        self.assertIn(f"created {aged.tm_mday}/{aged.tm_mon}/{aged.tm_year - 1900} "
+                      f"{aged.tm_hour}:{aged.tm_min}:{aged.tm_sec}\n", sent)
+        self.assertIn("hops 4\n", sent)
+
     def test_same_ad_again_is_ignored(self):
         ad = rip_text(frm=A, to=B, ad=A, hops=1, path=[A], seenby=[A])
         self.b.write("inbound/rip00001.rip", ad)
