@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/home_fixture.h"
 #include "app/run_state.h"
 #include "app/vask_app.h"
@@ -16,17 +18,21 @@ protected:
         HomeTest::SetUp();
         write_file("links.cfg", "2:5020/1 2:5020/2\n");
         write_file("links.dat", "");
-        app.ensure_loaded();
+        app.emplace();
+        app->ensure_loaded();
     }
+    // The application goes away in the home directory, where it writes the
+    // link base back, not in the directory the tests were started from.
     void TearDown() override {
         stop_requested = 0;
+        app.reset();
         HomeTest::TearDown();
     }
     void write_hi(const char* name) {
         write_file(name, "type HI\nfrom 2:5020/2\ncapas 2:5020/2 RIF\nto 2:5020/1\n"
                          "created 1/2/126 3:04:05\n");
     }
-    VaskApp app;
+    std::optional<VaskApp> app;
 };
 
 TEST_F(RipScanTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
@@ -35,7 +41,7 @@ TEST_F(RipScanTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
     write_hi("rip00003.rip");
     stop_requested = 1;
     capture();
-    app.scan_rips(".");
+    app->scan_rips(".");
     std::string out = captured();
     int left = port::exists("rip00001.rip") + port::exists("rip00002.rip") +
                port::exists("rip00003.rip");
@@ -51,7 +57,7 @@ TEST_F(RipScanTest, FailingFileStaysAndTheOthersGoOn) {
     write_file("rip00001.rip", "type NOP\nfrom 2:5020/2\nto 2:5020/1\ncreated 1/2/126 3:04:05\n");
     write_hi("rip00002.rip");
     capture();
-    app.scan_rips(".");
+    app->scan_rips(".");
     std::string out = captured();
     EXPECT_TRUE(port::exists("rip00001.rip"));
     EXPECT_FALSE(port::exists("rip00002.rip"));
@@ -62,7 +68,7 @@ TEST_F(RipScanTest, BaseIsSavedAfterEveryTwentyFirstScan) {
     // The count runs for the whole process: first catch up with a save.
     auto scan_saves = [&] {
         port::remove_file("RIP_Base");
-        app.scan_rips(".");
+        app->scan_rips(".");
         return port::exists("RIP_Base");
     };
     int scans = 1;
