@@ -112,6 +112,15 @@ class CommandLine(NodeTest):
         self.assertIn("*!* VASK command syntax is", log)
         self.assertIn("*!* RIPs:   0 ignored", log)
 
+    def test_link_base_that_cannot_be_written_ends_the_run_as_unhandled(self):
+        os.mkdir(self.node.path("links1.dat"))
+        r = self.node.run("help")
+        self.assertEqual(r.returncode, 16, r.stderr)
+        self.assertEqual(r.stderr.count("Error: links::save_base: Can't create links1.dat ("), 1,
+                         r.stderr)
+        self.assertIn("Unhandled exception, VASK stopped.\n", r.stderr)
+        self.assertTrue(r.stderr.endswith(ZERO_STATS), r.stderr)
+
     def test_relative_home_directory(self):
         home = self.node.path("home")
         os.mkdir(home)

@@ -20,7 +20,8 @@ public:
     VaskApp& operator=(const VaskApp&) = delete;
 
     void run(int argc, char** argv);
-    // The end of a run: flushes the bundles and writes the route base back.
+    // The end of a run: flushes the bundles and writes the route base and
+    // the link base back.
     void finish();
     void do_scan(bool announce_now, bool ping_now);
     void off_command(const string& address_text);
