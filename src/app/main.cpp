@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/config.h"
+#include "app/out_of_memory.h"
 #include "app/output.h"
 #include "app/run_state.h"
 #include "app/vask_app.h"
@@ -42,6 +43,7 @@ void enter_home_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    install_out_of_memory_handler();
     port::install_stop_signals(&stop_requested);
     std::atexit(statistics_at_exit);
     if (!read_configuration()) return exit_code;

@@ -1,0 +1,6 @@
+// What a failed allocation of the containers does: "out of memory" on
+// standard error, and the process ends at once with status 1.
+#pragma once
+
+// Makes every failing operator new write the line and end the process.
+void install_out_of_memory_handler();
