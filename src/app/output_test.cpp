@@ -1,0 +1,77 @@
+#include "app/output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/config.h"
+#include "port/scratch_dir.h"
+
+namespace {
+
+using port::testing::read_file;
+
+class OutputTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved = cfg; }
+    void TearDown() override { cfg = saved; }
+    config_record saved;
+};
+
+TEST_F(OutputTest, ConsoleLinesCarryTheirPrefixes) {
+    struct {
+        void (*print)(const string&);
+        const char* plain;
+        const char* ansi;
+    } levels[] = {
+        {print_info, "*** 100%d\n", "\x1b[32m\x1b[1m*** \x1b[0m100%d\n"},
+        {print_notice, "*!* 100%d\n", "\x1b[33m\x1b[1m*!* \x1b[0m100%d\n"},
+        {print_warning, "Warning: 100%d\n", "\x1b[35m\x1b[1mWarning:\x1b[0m 100%d\n"},
+        {print_error, "Error: 100%d\n", "\x1b[31m\x1b[1mError:\x1b[0m 100%d\n"},
+        {print_debug, "Debug: 100%d\n", "\x1b[35mDebug:\x1b[0m 100%d\n"},
+    };
+    cfg.DEBUG = true;
+    for (const auto& lv : levels) {
+        for (bool ansi : {false, true}) {
+            cfg.ANSI = ansi;
+            testing::internal::CaptureStderr();
+            lv.print("100%d");
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), ansi ? lv.ansi : lv.plain);
+        }
+    }
+}
+
+TEST_F(OutputTest, ExceptionLineKeepsEmptyParentheses) {
+    cfg.ANSI = false;
+    testing::internal::CaptureStderr();
+    print_exception(Ex_Fail("tempFileName", "I've tried enough!", ""));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: tempFileName: I've tried enough! ()\n");
+}
+
+TEST_F(OutputTest, LogGetsPlainLinesAndNoDebugWhenItIsOff) {
+    port::testing::ScratchDir scratch;
+    cfg.ANSI = true;
+    cfg.DEBUG = false;
+    testing::internal::CaptureStderr();
+    open_log(scratch.file("missing/vask.log").c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "\x1b[31m\x1b[1mError:\x1b[0m Can't create log file: " +
+                  scratch.file("missing/vask.log") + "\n");
+    EXPECT_FALSE(cfg.log_open);
+
+    std::string log = scratch.file("vask.log");
+    testing::internal::CaptureStderr();
+    open_log(log.c_str());
+    print_notice("noticed");
+    print_debug("hidden");
+    std::string console = testing::internal::GetCapturedStderr();
+    std::fflush(nullptr);
+    cfg.log_open = false;
+    EXPECT_EQ(console.find("hidden"), std::string::npos);
+    std::string text = read_file(log);
+    ASSERT_EQ(text.rfind("\n--- Started: ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(14 + 24), "\n*!* noticed\n");
+}
+
+}  // namespace
