@@ -100,9 +100,8 @@ void read_line(rip& r, const string& line, load_marks& seen) {
 }
 
 // The sender declares its capabilities under its own address; words under
-// another address do not count.
-// The capability line counts only when it opens with the sender's address;
-// a first word that is no address at all is just as much a mismatch.
+// another address do not count, and a first word that is no address at all
+// is just as much a mismatch.
 bool capas_address_is_sender(const string& first, const addr& from) {
     if (first.empty()) return false;
     try {
