@@ -24,15 +24,13 @@ namespace {
 // Calls step; a General_Ex is written as the error line headline and the
 // exception, and bits are OR-ed into the exit code.
 template <typename Step>
-bool guarded(const char* headline, int bits, Step step) {
+void guarded(const char* headline, int bits, Step step) {
     try {
         step();
-        return true;
     } catch (const General_Ex& e) {
         if (headline) print_error(headline);
         print_exception(e);
         exit_code |= bits;
-        return false;
     }
 }
 
