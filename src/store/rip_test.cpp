@@ -15,11 +15,6 @@ using home_testing::write_file;
 
 using RipTest = HomeTest;
 
-flag_set flags(std::initializer_list<const char*> words) {
-    flag_set set;
-    for (const char* w : words) set.insert(w);
-    return set;
-}
 
 // A RIP from 2:5020/7 that declares itself RIF-capable, plus more lines.
 std::string rip_text(const std::string& more) {
@@ -79,8 +74,8 @@ TEST_F(RipTest, WrittenRipHasTheExactFormAndReadsBackTheSame) {
     EXPECT_EQ(back.created.tm_hour, 7);
     EXPECT_EQ(back.created.tm_min, 8);
     EXPECT_EQ(back.created.tm_sec, 9);
-    EXPECT_EQ(back.plus_flags, flags({"A", "B"}));
-    EXPECT_EQ(back.minus_flags, flags({"NA"}));
+    EXPECT_EQ(back.plus_flags, (flag_set{"A", "B"}));
+    EXPECT_EQ(back.minus_flags, (flag_set{"NA"}));
     EXPECT_TRUE(back.not_flags.empty());
     EXPECT_EQ(back.path, r.path);
     EXPECT_EQ(back.seenby, r.seenby);
@@ -122,14 +117,14 @@ TEST_F(RipTest, EmptyFlagListsReadBackEmptyAndDoubleCommasInsertAnEmptyWord) {
         const char* value;
         flag_set plus, minus, not_set;
     } rows[] = {
-        {"+a,b -na !", flags({"A", "B"}), flags({"NA"}), {}},
-        {"-X", flags({"OLD"}), flags({"X"}), {}},
-        {"!A -B", flags({"OLD"}), {}, flags({"A"})},
+        {"+a,b -na !", flag_set{"A", "B"}, flag_set{"NA"}, {}},
+        {"-X", flag_set{"OLD"}, flag_set{"X"}, {}},
+        {"!A -B", flag_set{"OLD"}, {}, flag_set{"A"}},
         {"+ - !", {}, {}, {}},
-        {"  +a,,b - !c  ", flags({"", "A", "B"}), {}, flags({"C"})},
+        {"  +a,,b - !c  ", flag_set{"", "A", "B"}, {}, flag_set{"C"}},
     };
     for (const row& c : rows) {
-        flag_set plus = flags({"OLD"}), minus, not_set;
+        flag_set plus = flag_set{"OLD"}, minus, not_set;
         string text = c.value;
         parse_flags(plus, text, '+');
         parse_flags(minus, text, '-');

@@ -10,11 +10,6 @@ using home_testing::HomeTest;
 
 using RouteTest = HomeTest;
 
-flag_set flags(std::initializer_list<const char*> words) {
-    flag_set set;
-    for (const char* w : words) set.insert(w);
-    return set;
-}
 
 TEST_F(RouteTest, ComparePatternsFindsOverlapAndTheWiderSide) {
     // The node's own address is 2:5020/1.
@@ -59,8 +54,8 @@ TEST_F(RouteTest, RouteLineShowsEveryFieldAndBareSignsForEmptyFlags) {
     r.stamp = 100;
     EXPECT_EQ(route_line(r), "2:5020/52.0@fidonet 2:5020/1.0@fidonet 0/0/0 0:5:12 3 100 + - !");
     r.transit = {1, 2, 3, 4, 5, 6};
-    r.plus_flags = flags({"A", "B"});
-    r.not_flags = flags({"X"});
+    r.plus_flags = flag_set{"A", "B"};
+    r.not_flags = flag_set{"X"};
     EXPECT_EQ(route_line(r),
               "2:5020/52.0@fidonet 2:5020/1.0@fidonet 4/5/6 3:2:1 3 100 +A,B - !X");
 }
@@ -106,15 +101,15 @@ TEST_F(BetterTest, MinusFlagsDecideFirstWithNaWeighedWhenBothHaveSome) {
         bool better;
         const char* line;
     } rows[] = {
-        {flags({"NA"}), {}, false,
+        {flag_set{"NA"}, {}, false,
          "*** Rip has minus flag (but db record has not), forced to be worse\n"},
-        {{}, flags({"RIF"}), true,
+        {{}, flag_set{"RIF"}, true,
          "*** Rip has no minus flag (but db record has), forced to be better\n"},
-        {flags({"NA"}), flags({"RIF"}), false,
+        {flag_set{"NA"}, flag_set{"RIF"}, false,
          "*** Rip has -NA flag (but db record has not), forced to be no good\n"},
-        {flags({"RIF"}), flags({"NA", "RIF"}), true,
+        {flag_set{"RIF"}, flag_set{"NA", "RIF"}, true,
          "*** Rip has no -NA flag (but db record has), forced to be better\n"},
-        {flags({"NA"}), flags({"NA"}), true, ""},  // time and hops decide
+        {flag_set{"NA"}, flag_set{"NA"}, true, ""},  // time and hops decide
     };
     for (const row& c : rows) {
         rip_minus = c.rip_minus;
