@@ -46,39 +46,48 @@ void report_fatal(const std::function<void()>& step) {
     }
 }
 
+// send [-option] <file> <address>: false when its arguments are missing,
+// which ends the walk.
+bool VaskApp::word_send(const std::vector<string>& args, size_t& i) {
+    string option;
+    if (i < args.size() && args[i][0] == '-') option = lower(args[i++]).substr(1, 0);
+    if (args.size() - i < 2) {
+        print_error("No filename or address for SEND command given");
+        exit_code |= exit_command_arguments;
+        return false;
+    }
+    string file = args[i], address = args[i + 1];
+    i += 2;
+    bool kill = option == "kill" || option == "k";
+    guarded("Send failed", exit_command_failed, [&] { send_command(file, address, kill); });
+    return true;
+}
+
+// off [-option] <address>: false when the address is missing.
+bool VaskApp::word_off(const std::vector<string>& args, size_t& i) {
+    if (i < args.size() && args[i][0] == '-') ++i;
+    if (i >= args.size()) {
+        print_error("No address for OFF command given");
+        exit_code |= exit_command_arguments;
+        return false;
+    }
+    string address = args[i++];
+    guarded("Off failed", exit_command_failed, [&] { off_command(address); });
+    return true;
+}
+
 // The words after the program name, left to right, compared in small
 // letters; file names and addresses keep their case.
 VaskApp::run_request VaskApp::walk_words(int argc, char** argv) {
     std::vector<string> args(argv + 1, argv + argc);
     run_request request;
     size_t i = 0;
-    auto next_is_option = [&] { return i < args.size() && args[i][0] == '-'; };
     while (i < args.size()) {
         string word = lower(args[i++]);
-        if (word == "send") {
+        if (word == "send" || word == "off" || word == "lost") {
             request.default_scan = false;
-            string option;
-            if (next_is_option()) option = lower(args[i++]).substr(1, 0);
-            if (args.size() - i < 2) {
-                print_error("No filename or address for SEND command given");
-                exit_code |= exit_command_arguments;
-                break;
-            }
-            string file = args[i], address = args[i + 1];
-            i += 2;
-            bool kill = option == "kill" || option == "k";
-            guarded("Send failed", exit_command_failed,
-                    [&] { send_command(file, address, kill); });
-        } else if (word == "off" || word == "lost") {
-            request.default_scan = false;
-            if (next_is_option()) ++i;
-            if (i >= args.size()) {
-                print_error("No address for OFF command given");
-                exit_code |= exit_command_arguments;
-                break;
-            }
-            string address = args[i++];
-            guarded("Off failed", exit_command_failed, [&] { off_command(address); });
+            bool go_on = word == "send" ? word_send(args, i) : word_off(args, i);
+            if (!go_on) break;
         } else if (word == "help" || word == "-?" || word == "-h") {
             request.default_scan = false;
             print_help();

@@ -2,7 +2,9 @@
 // out the command words, the processing pass and the clean-up.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "links/link.h"
 #include "links/links.h"
@@ -50,6 +52,8 @@ private:
         bool ping_now = false;
     };
     run_request walk_words(int argc, char** argv);
+    bool word_send(const std::vector<string>& args, size_t& i);
+    bool word_off(const std::vector<string>& args, size_t& i);
     void send_command(const string& file, const string& address_text, bool kill);
     void scan_directory(const string& dir);
 };
