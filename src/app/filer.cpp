@@ -79,9 +79,10 @@ void make_parent_dirs(const string& path) {
     }
 }
 
+// Only a leading "X:" is a drive; a ':' further on belongs to the name.
 string name_in_dir(const string& dir, const string& path) {
-    int start = 0;
-    for (int i = 0; i < path.length(); ++i)
-        if (path[i] == '/' || path[i] == '\\' || path[i] == ':') start = i + 1;
+    int start = path.length() >= 2 && path[1] == ':' ? 2 : 0;
+    for (int i = start; i < path.length(); ++i)
+        if (path[i] == '/' || path[i] == '\\') start = i + 1;
     return dir + "\\" + path.substr(start, 0);
 }

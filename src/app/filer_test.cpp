@@ -91,6 +91,8 @@ TEST_F(FilerTest, ParentDirectoriesAndNameInDir) {
     EXPECT_FALSE(fs::exists(dir + "/a/b/c/file"));
     EXPECT_STREQ(name_in_dir("D:\\in", "C:\\ftn\\out\\file.zip").c_str(), "D:\\in\\file.zip");
     EXPECT_STREQ(name_in_dir("in", "file").c_str(), "in\\file");
+    EXPECT_STREQ(name_in_dir("in", "C:file").c_str(), "in\\file");
+    EXPECT_STREQ(name_in_dir("in", "/x/file:name.txt").c_str(), "in\\file:name.txt");
 }
 
 }  // namespace

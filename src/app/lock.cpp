@@ -20,8 +20,10 @@ void ilock::lock() {
         return;
     }
     locked = false;
-    if (err == ENOENT || err == ENOTDIR || err == EINVAL || err == ENAMETOOLONG ||
-        err == EMFILE || err == ENFILE)
+    // Only a lock held elsewhere is worth waiting for; a lock file that cannot
+    // be opened at all (no such directory, no right to write, a directory in
+    // its place) would keep every later run waiting for ever.
+    if (err != EWOULDBLOCK)
         throw Ex_Errno("ilock::lock()", "Can't create lock file " + path, err);
 }
 

@@ -12,8 +12,8 @@ public:
     ilock(const ilock&) = delete;
     ilock& operator=(const ilock&) = delete;
 
-    // One attempt. Throws Ex_Errno when the lock path is invalid or the
-    // process has too many open files; any other failure leaves it unlocked.
+    // One attempt. A lock held by another instance leaves it unlocked; every
+    // other failure throws Ex_Errno ("Can't create lock file ").
     void lock();
     void unlock();
     bool is_locked() const { return locked; }

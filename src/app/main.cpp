@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/config.h"
+#include "app/exceptions.h"
 #include "app/out_of_memory.h"
 #include "app/output.h"
 #include "app/run_state.h"
@@ -49,7 +50,15 @@ int main(int argc, char** argv) {
     if (!read_configuration()) return exit_code;
     enter_home_directory();
     VaskApp app;
-    report_fatal([&] { app.run(argc, argv); });
-    app.finish();
+    // The end-of-run work comes before the report of what stopped the run.
+    report_fatal([&] {
+        try {
+            app.run(argc, argv);
+        } catch (const General_Ex&) {
+            app.finish();
+            throw;
+        }
+        app.finish();
+    });
     return exit_code;
 }

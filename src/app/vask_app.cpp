@@ -103,13 +103,13 @@ VaskApp::run_request VaskApp::walk_words(int argc, char** argv) {
 }
 
 void VaskApp::run(int argc, char** argv) {
-    ilock lock("TheVask.!!!");
+    run_lock.emplace("TheVask.!!!");
     print_notice("Vask - FTN Automatic Routing System, Version 28");
     if (stop_requested) return;
-    while (!lock.is_locked()) {
+    while (!run_lock->is_locked()) {
         print_notice("Other VASK works on this machine, sleeping...");
         port::sleep_seconds(30);
-        lock.lock();
+        run_lock->lock();
         if (stop_requested) return;
     }
 
@@ -133,8 +133,9 @@ void VaskApp::send_command(const string& file, const string& address_text, bool 
 
 // The clean-up of a run, also after a failed one, in the order the parts go
 // away: pending bundles leave, the route base is written back when it was
-// loaded, and last the link base. Each failure ends up like one that leaves
-// the run.
+// loaded, and last the link base; the lock is released after them, so no
+// second instance sees the bases half written. Each failure ends up like one
+// that leaves the run.
 void VaskApp::finish() {
     report_fatal([&] { rip_bundles.send(); });
     report_fatal([&] {
@@ -145,6 +146,7 @@ void VaskApp::finish() {
         loaded = false;  // written here once, not again when the set goes away
         save_base();
     });
+    run_lock.reset();
 }
 
 // A route loss made here is handled as if it had come from a link.

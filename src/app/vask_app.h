@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "app/lock.h"
 #include "links/link.h"
 #include "links/links.h"
 #include "links/zip_list.h"
@@ -22,8 +24,8 @@ public:
     VaskApp& operator=(const VaskApp&) = delete;
 
     void run(int argc, char** argv);
-    // The end of a run: flushes the bundles and writes the route base and
-    // the link base back.
+    // The end of a run: flushes the bundles, writes the route base and the
+    // link base back, and only then lets the lock go.
     void finish();
     void do_scan(bool announce_now, bool ping_now);
     void off_command(const string& address_text);
@@ -33,6 +35,8 @@ public:
     void do_one_rip(const string& path);
     void do_ad(const string& path, rip& r);
     void do_off(rip& r);
+    bool remaining_way(const addr& lost, addr& way) const;
+    void broadcast_loss(rip& r);
     // RIP bundles "*.riz" of dir, unpacked into the home directory.
     void take_bundles(const string& dir);
 
@@ -45,6 +49,9 @@ public:
     approve approvals;
 
 private:
+    // Held from the first successful attempt until finish() is done.
+    std::optional<ilock> run_lock;
+
     struct run_request {
         bool default_scan = true;
         bool scan = false;

@@ -11,8 +11,8 @@ namespace port {
 
 namespace {
 
-// In the child: the user signals the parent ignores get their default action
-// back and the program's standard output joins standard error (ours is kept
+// In the child: the signals the parent ignores get their default action
+// back (an ignored disposition would survive the exec) and the program's standard output joins standard error (ours is kept
 // for the system's own results), then the program replaces the child; when
 // it cannot, the child ends with 127 without returning into the caller's code.
 [[noreturn]] void exec_child(const char* program, char* const* argv,
@@ -20,6 +20,7 @@ namespace {
     dup2(STDERR_FILENO, STDOUT_FILENO);
     signal(SIGUSR1, SIG_DFL);
     signal(SIGUSR2, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     if (search_path)
         execvp(program, argv);
     else

@@ -30,6 +30,7 @@ void install_stop_signals(volatile std::sig_atomic_t* flag) {
         set_action(signal_number, on_stop_signal);
     set_action(SIGUSR1, SIG_IGN);
     set_action(SIGUSR2, SIG_IGN);
+    set_action(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace port

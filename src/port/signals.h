@@ -3,7 +3,9 @@
 // SIGINT, SIGTERM and SIGQUIT (the interrupt, termination and break keys)
 // ask the run to stop: their handler only sets a flag, which the main loop
 // polls. The handler is installed without SA_RESTART, so a sleep or wait in
-// progress returns early. SIGUSR1 and SIGUSR2 are ignored.
+// progress returns early. SIGUSR1 and SIGUSR2 are ignored, and so is SIGPIPE:
+// a console or log whose reader went away makes the write fail (and the
+// failure is ignored) instead of ending the run halfway through its work.
 #pragma once
 
 #include <csignal>

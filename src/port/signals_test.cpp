@@ -12,21 +12,21 @@
 namespace port {
 namespace {
 
-const int handled[] = {SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2};
+const int handled[] = {SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE};
 
 // Installs the stop signals for one test and puts the test runner's own
 // settings back afterwards.
 class StopSignals : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < 5; ++i) sigaction(handled[i], nullptr, &saved[i]);
+        for (int i = 0; i < 6; ++i) sigaction(handled[i], nullptr, &saved[i]);
         install_stop_signals(&stop);
     }
     void TearDown() override {
-        for (int i = 0; i < 5; ++i) sigaction(handled[i], &saved[i], nullptr);
+        for (int i = 0; i < 6; ++i) sigaction(handled[i], &saved[i], nullptr);
     }
     static volatile std::sig_atomic_t stop;
-    struct sigaction saved[5];
+    struct sigaction saved[6];
 };
 
 volatile std::sig_atomic_t StopSignals::stop = 0;
@@ -36,6 +36,7 @@ TEST_F(StopSignals, StopSignalsSetTheFlagUserSignalsAreIgnored) {
         stop = 0;
         raise(SIGUSR1);
         raise(SIGUSR2);
+        raise(SIGPIPE);
         EXPECT_EQ(stop, 0);
         raise(signal_number);
         EXPECT_EQ(stop, 1) << "signal " << signal_number;
@@ -63,8 +64,9 @@ TEST_F(StopSignals, StopSignalEndsSleepEarly) {
     EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
-TEST_F(StopSignals, ChildProgramsGetDefaultUserSignals) {
+TEST_F(StopSignals, ChildProgramsGetDefaultIgnoredSignals) {
     EXPECT_EQ(run_shell("kill -USR1 $$"), 128 + SIGUSR1);
+    EXPECT_EQ(run_shell("kill -PIPE $$"), 128 + SIGPIPE);
 }
 
 }  // namespace

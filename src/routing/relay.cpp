@@ -3,8 +3,15 @@
 
 #include "app/config.h"
 
+namespace {
+
+// Hop counts stop growing here, so a count never wraps.
+const int hop_ceiling = 65535;
+
+}  // namespace
+
 void add_this_node(rip& r) {
-    ++r.hops;
+    if (r.hops < hop_ceiling) ++r.hops;
     r.path.insert(r.path.begin(), main_address);
     for (const addr& own : cfg.own_addresses) r.seenby.push_back(own);
 }

@@ -46,20 +46,39 @@ void VaskApp::do_off(rip& r) {
     }
     bool all_removed = route_base.process_off(r, from_us);
     routes_changed = true;
-    if (all_removed) {
-        add_this_node(r);
-        print_info("Broadcasting off for " + r.off.to_string());
-        foreach(r, true);
+    if (!all_removed && from_us)
+        throw Ex_Fail("do_off", "Something wrong, self-generated OFF didn't kill all", "");
+    addr way;
+    if (all_removed || !remaining_way(r.off, way)) {
+        broadcast_loss(r);
         return;
     }
-    if (from_us)
-        throw Ex_Fail("do_off", "Something wrong, self-generated OFF didn't kill all", "");
-    try {
-        route_base.find_route(r.off, false);
-    } catch (const General_Ex& e) {
-        print_exception(e);
-        throw Ex_Fail("do_off", "Can't find route though db reported we have one.",
-                      r.off.to_string());
+    // Our only way there runs through the reporter: an answer would make the
+    // two nodes route the address to each other.
+    if (way == r.from) {
+        print_info("Our route to " + r.off.to_string() + " goes through " +
+                   r.from.to_string() + ", no answer sent");
+        return;
     }
     send_rip_to_link(fallback_answer(r), sender, true);
+}
+
+// The next hop of the route that still serves the lost address. A loss of a
+// pattern may keep only narrower routes, none of which covers the pattern:
+// then there is no way to offer and the loss is passed on like a full one
+// (the narrower routes go out again with the next announcements).
+bool VaskApp::remaining_way(const addr& lost, addr& way) const {
+    try {
+        way = route_base.find_route(lost, false);
+        return true;
+    } catch (const Ex_EOF&) {
+        print_info("No kept route covers " + lost.to_string());
+        return false;
+    }
+}
+
+void VaskApp::broadcast_loss(rip& r) {
+    add_this_node(r);
+    print_info("Broadcasting off for " + r.off.to_string());
+    foreach(r, true);
 }

@@ -34,9 +34,6 @@ void shift_generations() {
     rename_quietly(base_file(".Old"), base_file(".S0"));
 }
 
-// The leading number of text in the manner of atoi.
-int leading_int(const string& text) { return static_cast<int>(to_number(text)); }
-
 }  // namespace
 
 void base::load() {
@@ -78,7 +75,7 @@ void base::add(const string& line) {
     string hops_word, stamp_word;
     rest.parse(hops_word, rest);
     r.stamp = rest.empty() ? static_cast<long>(std::time(nullptr)) : to_number(rest);
-    r.hops = leading_int(hops_word);
+    r.hops = hop_count(hops_word);
     rest.parse(stamp_word, rest);
     parse_flags(r.plus_flags, rest, '+');
     parse_flags(r.minus_flags, rest, '-');

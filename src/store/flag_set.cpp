@@ -1,6 +1,8 @@
 // Flag-set operations shared by RIPs and routes; see flag_set.h.
 #include "store/flag_set.h"
 
+#include <utility>
+
 string flags_text(const flag_set& set) {
     string text;
     bool first = true;
@@ -16,7 +18,7 @@ string flags_text(const flag_set& set) {
 // piece between commas counts as it stands, so ",," inserts an empty word.
 void parse_flags(flag_set& set, string& text, char sign) {
     text.strip_ws();
-    if (text[0] != sign) return;
+    if (std::as_const(text)[0] != sign) return;
     string list;
     text.parse(list, text);
     list.strip_leading(1);

@@ -2,6 +2,7 @@
 // Reading a RIP file is in rip_reader.cpp.
 #include "store/rip.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "app/exceptions.h"
@@ -30,6 +31,12 @@ void write_address_line(FILE* out, const char* keyword, const addr& a) {
 }
 
 }  // namespace
+
+int hop_count(const string& text) {
+    long n = to_number(text);
+    if (n < 0) return 0;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
 
 string rip_type_name(unsigned char code) {
     for (const type_entry& e : type_table)

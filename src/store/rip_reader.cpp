@@ -43,7 +43,7 @@ const keyword_row keyword_table[] = {
          r.type = rip_type_value(v);
          seen.type = true;
      }},
-    {"HOPS", [](rip& r, const string& v, load_marks&) { r.hops = int(to_number(v)); }},
+    {"HOPS", [](rip& r, const string& v, load_marks&) { r.hops = hop_count(v); }},
     {"CREATED",
      [](rip& r, const string& v, load_marks& seen) {
          r.created_s(v);

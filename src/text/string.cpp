@@ -111,8 +111,10 @@ char string::operator[](int i) const {
     return rep->text[i];
 }
 
+// The terminating zero can be read but not written: a write there would
+// leave a text without an end.
 char& string::operator[](int i) {
-    if (i < 0 || i > rep->length)
+    if (i < 0 || i >= rep->length)
         throw Ex_Arg("string::operator[]", "index out of range", "");
     make_unique();
     return rep->text[i];

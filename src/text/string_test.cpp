@@ -75,7 +75,8 @@ TEST(String, IndexRunsFromZeroToTheLength) {
     const string& cs = s;
     EXPECT_EQ(cs[0], 'a');
     EXPECT_EQ(cs[3], '\0');
-    EXPECT_EQ(s[3], '\0');
+    EXPECT_THROW(s[3] = 'x', Ex_Arg) << "the terminating zero is not writable";
+    EXPECT_EQ(cs[3], '\0');
     for (int bad : {-1, 4}) {
         try {
             (void)cs[bad];
