@@ -59,6 +59,99 @@ class LossAnswers(unittest.TestCase):
         self.assertNotIn("Error", again.stderr)
 
 
+class PoisonedText(unittest.TestCase):
+    def test_blanks_and_control_characters_are_refused_and_kept(self):
+        cases = [
+            ("ad", "2:5030/5@fidonet 1:*/* evil"),
+            ("ad", "2:5030/5@fidonet\rinjected 1:1/1"),
+            ("ad", "2:5030/5@fido\x1bnet"),
+            ("creator", "2:5030/5\x7f"),
+            ("seenby", "2:5030/5\t1:1/1"),
+            ("path", "2:5030/5\rX"),
+            ("flags", "+ -NA\rX !"),
+            ("flags", "+A\x01B - !"),
+        ]
+        for field, value in cases:
+            b = hub()
+            good = rip_text(frm=A, to=B, ad="2:5030/5", creator="2:5030/5", path=[A], seenby=[A])
+            lines = [line for line in good.splitlines()
+                     if not (line.startswith(field + " ") and field in ("ad", "creator", "flags"))]
+            lines.append(f"{field} {value}")
+            with open(b.path("inbound", "rip00001.rip"), "w", newline="") as f:
+                f.write("\n".join(lines) + "\n")
+            b.write("RIP_Base", "")
+            r = b.run()
+            kept = b.exists("inbound/rip00001.rip")
+            base = b.read("RIP_Base")
+            route_file = b.read("routes.inc") if b.exists("routes.inc") else ""
+            b.cleanup()
+            self.assertTrue(kept, (field, value, r.stderr))
+            self.assertRegex(r.stderr, r"Error: (addr::addr\( string \)|parse_flags): "
+                             r"Invalid argument \((Invalid address|Control character)", (field, value))
+            self.assertEqual(base, "", (field, value))
+            self.assertNotIn("2:5030", route_file)
+
+    def test_link_capabilities_never_break_the_link_base(self):
+        b = hub()
+        ping = rip_text("PING", frm=A, to=B, capas=False) + f"capas {A} RIF\rX 2:1/1 evil\n"
+        with open(b.path("inbound", "rip00001.rip"), "w", newline="") as f:
+            f.write(ping)
+        b.run()
+        lines = b.read("links.dat").split("\n")
+        b.cleanup()
+        self.assertEqual(len([line for line in lines if line]), 2)
+        self.assertFalse(any("\r" in line for line in lines))
+
+
+def write_bundle(node, name, members):
+    import zipfile
+    with zipfile.ZipFile(node.path(name), "w") as z:
+        for member, text in members.items():
+            z.writestr(member, text)
+
+
+class BundleIntake(unittest.TestCase):
+    def setUp(self):
+        self.b = hub()
+        self.b.write("RIP_Base", "")
+
+    def tearDown(self):
+        self.b.cleanup()
+
+    def test_member_whose_name_is_taken_arrives_under_a_new_name(self):
+        waiting = rip_text(frm=A, to="2:5020/9", ad=A)  # not for us: it stays
+        self.b.write("rip00001.rip", waiting)
+        write_bundle(self.b, "inbound/riz00001.riz", {
+            "rip00001.rip": rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7",
+                                     path=[A], seenby=[A])})
+        r = self.b.run()
+        self.assertRegex(r.stderr, r"\*\*\* Unpacked rip00001.rip as rip\d{5}.rip, its name was taken\n")
+        self.assertIn("2:5020/7.0@fidonet", self.b.read("RIP_Base"))
+        self.assertEqual(self.b.read("rip00001.rip"), waiting)
+        self.assertFalse(self.b.exists("inbound/riz00001.riz"))
+        self.assertFalse(self.b.exists("unpack.tmp"))
+
+    def test_bundle_without_rips_is_removed(self):
+        write_bundle(self.b, "inbound/riz00001.riz", {"readme.txt": "hello"})
+        r = self.b.run()
+        self.assertIn("*** No RIPs or RIFs in bundle inbound/riz00001.riz\n", r.stderr)
+        self.assertNotIn("Error", r.stderr)
+        self.assertFalse(self.b.exists("inbound/riz00001.riz"))
+        self.assertFalse(self.b.exists("readme.txt"))
+
+    def test_half_unpacked_leftovers_are_thrown_away(self):
+        os.mkdir(self.b.path("unpack.tmp"))
+        self.b.write("unpack.tmp/rip00002.rip", "type AD\nfrom 2:50")
+        write_bundle(self.b, "inbound/riz00001.riz", {
+            "rip00003.rip": rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7",
+                                     path=[A], seenby=[A])})
+        r = self.b.run()
+        self.assertNotIn("Error", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.b.dir)).count("rip00002.rip"), 0)
+        self.assertFalse(self.b.exists("unpack.tmp"))
+        self.assertIn("2:5020/7.0@fidonet", self.b.read("RIP_Base"))
+
+
 class HopCounts(unittest.TestCase):
     def test_counts_never_wrap_nor_go_below_zero(self):
         for received, forwarded in (("2147483647", 2147483647), ("99999999999", 2147483647),

@@ -59,8 +59,16 @@ addr::addr(const string& text) {
                      "Domain/zone/net without node number: " + text);
     }
     fill_defaults();
-    if (!node_seen && !point_seen)
+    // A domain is written out as it is, into lines of the route base and the
+    // route file: it must stay one word.
+    if ((!node_seen && !point_seen) || holds_blank_or_control(domain))
         throw Ex_Arg(parse_where, "Invalid argument", "Invalid address " + text);
+}
+
+addr word_address(const string& text) {
+    if (holds_blank_or_control(text))
+        throw Ex_Arg(parse_where, "Invalid argument", "Invalid address " + text);
+    return addr(text);
 }
 
 addr::addr(const addr& other)

@@ -37,6 +37,11 @@ public:
     domain_name domain;
 };
 
+// An address from a file field that must hold exactly one word: a blank, a
+// tab or a control character anywhere in the text makes it an invalid
+// address (Ex_Arg), even where the parser would ignore the rest.
+addr word_address(const string& text);
+
 bool operator==(const addr& a, const addr& b);
 inline bool operator!=(const addr& a, const addr& b) { return !(a == b); }
 bool operator<(const addr& a, const addr& b);

@@ -106,9 +106,9 @@ TEST_F(DeliverTest, HostileNameAndAddressNeverReachTheShellUnquoted) {
     const std::string hostile = "a b'$(touch PW1);`touch PW2`\";touch PW3;'.riz";
     write(hostile, "x");
     cfg.DELIVERCOMMAND = ("printf '[%s]\\n' %0 %9 > " + dir() + "/args").c_str();
-    addr odd(string("2:5020/100@fido$(touch PW4)"));
+    addr odd(string("2:5020/100@fido$(touch${IFS}PW4)"));
     deliver(odd, hostile.c_str());
-    EXPECT_EQ(read("args"), "[" + file(hostile) + "]\n[2:5020/100.0@fido$(touch PW4)]\n");
+    EXPECT_EQ(read("args"), "[" + file(hostile) + "]\n[2:5020/100.0@fido$(touch${IFS}PW4)]\n");
     for (const char* planted : {"PW1", "PW2", "PW3", "PW4"})
         EXPECT_FALSE(port::exists(file(planted))) << planted;
 }

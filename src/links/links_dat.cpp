@@ -1,6 +1,7 @@
 // Reading and writing "links.dat": per link its two addresses, the last ten
 // PING delays, the time of the last PING, ":capabilities", ":flags" and "!".
 #include <cerrno>
+#include <utility>
 
 #include "app/config.h"
 #include "app/exceptions.h"
@@ -35,11 +36,14 @@ string next_word(string& rest, const string& whole) {
     return word;
 }
 
-// A text is stored as one word: blanks and tabs in it are written as ','.
+// A text is stored as one word: blanks, tabs and any other control character
+// in it (which would break the line) are written as ','.
 string as_one_word(const string& text) {
     string word = text;
-    for (int i = 0; i < word.length(); ++i)
-        if (word[i] == ' ' || word[i] == '\t') word[i] = ',';
+    for (int i = 0; i < word.length(); ++i) {
+        char c = std::as_const(word)[i];
+        if (c == ' ' || is_control(c)) word[i] = ',';
+    }
     return word;
 }
 

@@ -2,6 +2,8 @@
 #include "port/files.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -134,6 +136,12 @@ FILE* open_stream(const std::string& name, const char* mode) {
 
 int remove_file(const std::string& name) {
     return result(unlink(native(name).c_str()));
+}
+
+int remove_tree(const std::string& name) {
+    std::error_code error;
+    std::filesystem::remove_all(native(name), error);
+    return error.value();
 }
 
 int rename_noreplace(const std::string& from, const std::string& to) {

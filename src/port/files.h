@@ -42,6 +42,10 @@ int rename_by_link(const std::string& from, const std::string& to);
 // when an entry of that name exists.
 int make_dir(const std::string& name);
 
+// Removes `name` and, when it is a directory, everything below it; symbolic
+// links are removed, never followed. A missing name is no error. 0 or errno.
+int remove_tree(const std::string& name);
+
 // Whether any directory entry of that name exists (a dangling symbolic link
 // counts).
 bool exists(const std::string& name);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "port/files.h"
+
 namespace port {
 
 namespace {
@@ -16,7 +18,8 @@ namespace {
 // for the system's own results), then the program replaces the child; when
 // it cannot, the child ends with 127 without returning into the caller's code.
 [[noreturn]] void exec_child(const char* program, char* const* argv,
-                             bool search_path) {
+                             bool search_path, const char* dir) {
+    if (dir != nullptr && chdir(dir) != 0) _exit(127);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     signal(SIGUSR1, SIG_DFL);
     signal(SIGUSR2, SIG_DFL);
@@ -39,11 +42,12 @@ int wait_status(pid_t child) {
 
 // Starts `program` with the argument vector (ending in nullptr) and waits.
 // Everything the child needs is built before the fork.
-int spawn(const char* program, char* const* argv, bool search_path) {
+int spawn(const char* program, char* const* argv, bool search_path,
+          const char* dir = nullptr) {
     fflush(nullptr);  // pending output of ours comes before the child's
     pid_t child = fork();
     if (child < 0) return -1;
-    if (child == 0) exec_child(program, argv, search_path);
+    if (child == 0) exec_child(program, argv, search_path, dir);
     return wait_status(child);
 }
 
@@ -60,10 +64,12 @@ std::string shell_quote(const std::string& s) {
     return out + "'";
 }
 
-int run_shell(const std::string& command) {
-    std::string name = "sh", flag = "-c", text = command;
+int run_shell(const std::string& command) { return run_shell_in("", command); }
+
+int run_shell_in(const std::string& dir, const std::string& command) {
+    std::string name = "sh", flag = "-c", text = command, where = native(dir);
     char* argv[] = {name.data(), flag.data(), text.data(), nullptr};
-    return spawn("/bin/sh", argv, false);
+    return spawn("/bin/sh", argv, false, dir.empty() ? nullptr : where.c_str());
 }
 
 int run_argv(const std::vector<std::string>& argv) {

@@ -25,6 +25,10 @@ std::string shell_quote(const std::string& s);
 // Runs /bin/sh -c command and waits for it.
 int run_shell(const std::string& command);
 
+// The same, with the program's working directory set to `dir` (the caller's
+// stays as it is). A directory that cannot be entered gives 127.
+int run_shell_in(const std::string& dir, const std::string& command);
+
 // Runs argv[0], found along PATH, with the arguments argv, and waits for it.
 // An empty argv gives -1 with errno EINVAL.
 int run_argv(const std::vector<std::string>& argv);

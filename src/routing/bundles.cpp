@@ -1,27 +1,109 @@
 // RIP bundle intake: each "*.riz" of a directory is unpacked by UNZIPCMD into
-// the home directory (the current directory), deleted, and the RIPs it held
-// are processed at once.
+// a private directory under the home directory; its members then move into
+// the home directory under free names (never replacing a file waiting there),
+// the bundle is deleted, and the RIPs it held are processed at once.
+#include <cerrno>
+
 #include "app/config.h"
+#include "app/exceptions.h"
 #include "app/filer.h"
 #include "app/output.h"
 #include "app/run_state.h"
 #include "app/vask_app.h"
+#include "port/dir.h"
 #include "port/files.h"
 #include "port/process.h"
+
+namespace {
+
+// Under the home directory (the current directory). Only this process works
+// in it, under the lock; what an interrupted run left there is thrown away.
+const char* const unpack_dir = "unpack.tmp";
+
+// unzip's status for an archive without a member matching the pattern.
+const int unzip_no_match = 11;
+
+// A free name of the same kind: the member's first three letters, five
+// digits and its extension ("rip?????.rip", "rif?????.rim").
+string free_name_like(const string& name) {
+    string base = name, extension;
+    int dot = -1;
+    for (int i = 0; i < name.length(); ++i)
+        if (name.c_str()[i] == '.') dot = i;
+    if (dot >= 0) {
+        base = name.substr(0, dot);
+        extension = name.substr(dot, 0);
+    }
+    return tempFileName(base.substr(0, 3) + "?????" + extension);
+}
+
+// Moves one unpacked member into the home directory: under its own name when
+// that is free, otherwise under a new name of its kind.
+void move_member(const string& name) {
+    string from = string(unpack_dir) + "/" + name;
+    string to = name;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        int err = port::rename_noreplace(from.c_str(), to.c_str());
+        if (err == 0) {
+            if (to != name) print_info("Unpacked " + name + " as " + to + ", its name was taken");
+            return;
+        }
+        if (err != EEXIST) throw_if_errno(err, "take_bundles", "Can't move unpacked " + from);
+        to = free_name_like(name);
+    }
+    throw Ex_Fail("take_bundles", "No free name for unpacked file", from);
+}
+
+void move_members() {
+    std::vector<std::string> names;
+    throw_if_errno(port::list_regular_files(unpack_dir, names), "take_bundles",
+                   string("Can't read ") + unpack_dir);
+    for (const std::string& name : names) {
+        if (name.find('\\') != std::string::npos) continue;  // never a name of ours
+        move_member(name.c_str());
+    }
+}
+
+// Unpacks bundle and moves what it held into the home directory; false when
+// the bundle must stay for the next run. Nothing half-unpacked is left under
+// a name the scans would pick up.
+bool unpack_bundle(const string& bundle) {
+    port::remove_tree(unpack_dir);
+    throw_if_errno(port::make_dir(unpack_dir), "take_bundles",
+                   string("Can't create ") + unpack_dir);
+    // The bundle's name comes from the network and the member pattern must
+    // reach unzip unexpanded: both are quoted for the shell.
+    string command = cfg.UNZIPCMD + " " +
+                     port::shell_quote(port::absolute_path(bundle.c_str())).c_str() + " " +
+                     port::shell_quote("ri*.ri?").c_str();
+    print_debug("Executing " + command);
+    int status = port::run_shell_in(unpack_dir, command.c_str());
+    if (status == unzip_no_match) {
+        print_info("No RIPs or RIFs in bundle " + bundle);
+    } else if (status != 0) {
+        print_error("Error executing " + command);
+        port::remove_tree(unpack_dir);
+        return false;
+    } else {
+        move_members();
+    }
+    port::remove_tree(unpack_dir);
+    return true;
+}
+
+}  // namespace
 
 void VaskApp::take_bundles(const string& dir) {
     filer found(dir, "*.riz");
     for (; found.valid(); found.next()) {
         string bundle = dir + "/" + found.name();
-        // The bundle's name comes from the network and the member pattern must
-        // reach unzip unexpanded: both are quoted for the shell.
-        string command = cfg.UNZIPCMD + " " +
-                         port::shell_quote(port::native(bundle.c_str())).c_str() + " " +
-                         port::shell_quote("ri*.ri?").c_str();
-        print_debug("Executing " + command);
-        if (port::run_shell(command.c_str()) != 0) {
-            print_error("Error executing " + command);
-        } else {
+        bool unpacked = false;
+        try {
+            unpacked = unpack_bundle(bundle);
+        } catch (const General_Ex& e) {
+            print_exception(e);
+        }
+        if (unpacked) {
             print_debug("Deleting " + bundle);
             if (port::remove_file(bundle.c_str()) != 0) print_error("Error deleting " + bundle);
         }

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "app/exceptions.h"
+
 string flags_text(const flag_set& set) {
     string text;
     bool first = true;
@@ -24,6 +26,8 @@ void parse_flags(flag_set& set, string& text, char sign) {
     list.strip_leading(1);
     set.clear();
     if (list.empty()) return;
+    if (holds_control(list))
+        throw Ex_Arg("parse_flags", "Invalid argument", "Control character in flags " + list);
     string piece;
     while (list.parse(piece, ',', list)) add_flag(set, piece);
     add_flag(set, piece);

@@ -18,6 +18,7 @@ string flags_text(const flag_set& set);
 // When text (stripped) starts with sign: the first word (without the sign)
 // becomes the set, split at ","; text keeps the rest. A lone sign gives an
 // empty set; two commas in a row insert an empty word.
+// Throws Ex_Arg when the list holds a control character.
 void parse_flags(flag_set& set, string& text, char sign);
 void add_flag(flag_set& set, const string& word);
 bool has_flag(const flag_set& set, const string& word);

@@ -34,10 +34,10 @@ struct keyword_row {
 const keyword_row keyword_table[] = {
     {"FROM",
      [](rip& r, const string& v, load_marks& seen) {
-         r.from = lower(v) == "myself" ? main_address : addr(v);
+         r.from = lower(v) == "myself" ? main_address : word_address(v);
          seen.from = true;
      }},
-    {"TO", [](rip& r, const string& v, load_marks&) { r.to = addr(v); }},
+    {"TO", [](rip& r, const string& v, load_marks&) { r.to = word_address(v); }},
     {"TYPE",
      [](rip& r, const string& v, load_marks& seen) {
          r.type = rip_type_value(v);
@@ -51,24 +51,24 @@ const keyword_row keyword_table[] = {
      }},
     {"AD",
      [](rip& r, const string& v, load_marks& seen) {
-         r.ad = addr(v);
+         r.ad = word_address(v);
          seen.ad = true;
      }},
     {"OFF",
      [](rip& r, const string& v, load_marks& seen) {
-         r.off = addr(v);
+         r.off = word_address(v);
          seen.off = true;
      }},
     {"CREATOR",
      [](rip& r, const string& v, load_marks& seen) {
-         r.creator = addr(v);
+         r.creator = word_address(v);
          seen.creator = true;
      }},
     {"PATH",
      [](rip& r, const string& v, load_marks&) {
          string first, rest;
          v.parse(first, rest);
-         r.path.push_back(addr(first));
+         r.path.push_back(word_address(first));
      }},
     {"FLAGS",
      [](rip& r, const string& v, load_marks&) {
@@ -83,7 +83,7 @@ const keyword_row keyword_table[] = {
          r.search = v;
          seen.search = true;
      }},
-    {"SEENBY", [](rip& r, const string& v, load_marks&) { r.seenby.push_back(addr(v)); }},
+    {"SEENBY", [](rip& r, const string& v, load_marks&) { r.seenby.push_back(word_address(v)); }},
 };
 
 void read_line(rip& r, const string& line, load_marks& seen) {

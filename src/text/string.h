@@ -99,6 +99,13 @@ string lower(const string& s);
 // digits up to the first non-digit; no digits give 0.
 long to_number(const string& s);
 
+// Control characters (below 32, and DEL) end or break lines in the files the
+// system writes; a text from outside that holds one cannot be stored as it is.
+bool is_control(char c);
+bool holds_control(const string& s);
+// A control character, a blank or a tab: a text meant to be one word.
+bool holds_blank_or_control(const string& s);
+
 // The pair's comparison code is the larger compare_kind(); code 2 comparisons
 // are supplied by the address module.
 bool domain_equal(const string& a, const string& b);

@@ -21,3 +21,22 @@ string upper(const string& s) { return with_case(s, 'a', 'A'); }
 string lower(const string& s) { return with_case(s, 'A', 'a'); }
 
 long to_number(const string& s) { return std::strtol(s.c_str(), nullptr, 10); }
+
+bool is_control(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u < 32 || u == 127;
+}
+
+bool holds_control(const string& s) {
+    for (int i = 0; i < s.length(); ++i)
+        if (is_control(s.c_str()[i])) return true;
+    return false;
+}
+
+bool holds_blank_or_control(const string& s) {
+    for (int i = 0; i < s.length(); ++i) {
+        char c = s.c_str()[i];
+        if (c == ' ' || is_control(c)) return true;
+    }
+    return false;
+}
