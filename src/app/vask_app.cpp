@@ -131,20 +131,17 @@ void VaskApp::send_command(const string& file, const string& address_text, bool 
                   file);
 }
 
-// The clean-up of a run, also after a failed one, in the order the parts go
-// away: pending bundles leave, the route base is written back when it was
-// loaded, and last the link base; the lock is released after them, so no
-// second instance sees the bases half written. Each failure ends up like one
-// that leaves the run.
+// The one end of a run, also of a failed one: pending bundles leave, the
+// route base is written back when it was loaded, and last the link base; the
+// lock is released after them, so no second instance sees the bases half
+// written. Each failure ends up like one that leaves the run.
 void VaskApp::finish() {
     report_fatal([&] { rip_bundles.send(); });
     report_fatal([&] {
         if (route_base.loaded()) route_base.save();
     });
     report_fatal([&] {
-        if (!loaded) return;
-        loaded = false;  // written here once, not again when the set goes away
-        save_base();
+        if (loaded) save_base();
     });
     run_lock.reset();
 }

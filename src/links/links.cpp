@@ -9,17 +9,10 @@
 #include "app/exceptions.h"
 #include "app/output.h"
 
-links::~links() {
-    if (!loaded) return;
-    try {
-        save_base();
-    } catch (const General_Ex& e) {
-        print_exception(e);
-    }
-}
+links::~links() = default;
 
 // loaded is set before "links.dat" is read, so a missing or broken one still
-// gets written afresh from the configured links when the set goes away.
+// gets written afresh from the configured links at the end of the run.
 void links::ensure_loaded() {
     if (loaded) return;
     load_user();

@@ -1,8 +1,8 @@
 // The link set: "links.cfg" (the operator's list of links and their rules)
 // and "links.dat" (what was learned from their PINGs), both in DIR. Loaded on
-// first use; "links.dat" is written back when the set goes away if it was
-// loaded. The application object derives from it and supplies the sending
-// of one RIP to one link.
+// first use; the end of the run writes "links.dat" back if it was loaded.
+// The application object derives from it and supplies the sending of one
+// RIP to one link.
 #pragma once
 
 #include <vector>

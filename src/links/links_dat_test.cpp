@@ -1,5 +1,4 @@
-// "links.dat": round trip, bad lines, links1.dat fallback and the rewrite
-// when the link set goes away.
+// "links.dat": round trip, bad lines and the links1.dat fallback.
 #include <gtest/gtest.h>
 
 #include "app/exceptions.h"
@@ -100,20 +99,19 @@ TEST_F(LinksDatTest, Links1DatIsReadWhenLinksDatIsMissing) {
     EXPECT_EQ(set.records[0].ping_delays[9], 33);
 }
 
-TEST_F(LinksDatTest, MissingBaseStillGetsWrittenAtTheEnd) {
+TEST_F(LinksDatTest, MissingBaseCountsAsLoadedAndIsWrittenAfresh) {
     write("links.cfg", two_links);
-    {
-        links set;
-        try {
-            set.ensure_loaded();
-            FAIL() << "no exception";
-        } catch (const Ex_Errno& e) {
-            EXPECT_EQ(string(e.where), string("links::load_user"));
-            EXPECT_EQ(std::string(e.what), "Can't open " + dir() + "/links.dat");
-        }
-        EXPECT_TRUE(set.loaded);
-        EXPECT_NO_THROW(set.ensure_loaded());
+    links set;
+    try {
+        set.ensure_loaded();
+        FAIL() << "no exception";
+    } catch (const Ex_Errno& e) {
+        EXPECT_EQ(string(e.where), string("links::load_user"));
+        EXPECT_EQ(std::string(e.what), "Can't open " + dir() + "/links.dat");
     }
+    EXPECT_TRUE(set.loaded);
+    EXPECT_NO_THROW(set.ensure_loaded());
+    set.save_base();
     EXPECT_EQ(read("links.dat"),
               "2:5020/1.0@fidonet 2:5020/100.0@fidonet 0 0 0 0 0 0 0 0 0 0 0 : : !\n"
               "2:5020/1.0@fidonet 2:5030/7.0@fidonet 0 0 0 0 0 0 0 0 0 0 0 : : !\n");
@@ -122,13 +120,17 @@ TEST_F(LinksDatTest, MissingBaseStillGetsWrittenAtTheEnd) {
 TEST_F(LinksDatTest, LinksMissingFromTheConfigurationAreDroppedAtTheRewrite) {
     write("links.cfg", "2:5020/1 2:5030/7\n");
     write("links.dat", std::string(line_100) + line_7);
-    { links set; set.ensure_loaded(); }
+    links set;
+    set.ensure_loaded();
+    set.save_base();
     EXPECT_EQ(read("links.dat"), line_7);
 }
 
-TEST_F(LinksDatTest, NothingIsWrittenWhenNeverLoaded) {
-    { links set; }
-    EXPECT_FALSE(port::exists(file("links.dat")));
+TEST_F(LinksDatTest, ASetGoingAwayWritesNothing) {
+    write("links.cfg", "2:5020/1 2:5030/7\n");
+    write("links.dat", std::string(line_100) + line_7);
+    { links set; set.ensure_loaded(); }
+    EXPECT_EQ(read("links.dat"), std::string(line_100) + line_7);
 }
 
 }  // namespace

@@ -56,14 +56,6 @@ bool RipZip::zip() {
     return false;
 }
 
-zip_list::~zip_list() {
-    try {
-        send();
-    } catch (const General_Ex& e) {
-        print_exception(e);
-    }
-}
-
 void zip_list::add(const string& name, const addr& to) {
     for (RipZip& bundle : list) {
         if (bundle.address != to) continue;

@@ -31,8 +31,6 @@ public:
 class zip_list {
 public:
     zip_list() = default;
-    // Flushes what is still pending; errors are reported.
-    ~zip_list();
     zip_list(const zip_list&) = delete;
     zip_list& operator=(const zip_list&) = delete;
 

@@ -43,7 +43,6 @@ TEST_F(ZipListTest, OneBundlePerLinkInTheOrderOpened) {
     const std::string prefix = dir() + "/out/riz";
     EXPECT_EQ(std::string(list[0].riz_name).substr(0, prefix.size()), prefix);
     EXPECT_EQ(list[0].riz_name.length(), static_cast<int>(prefix.size() + 9));
-    cfg.ZIPCMD = "false";  // the list is flushed when it goes away: no zip run
 }
 
 TEST_F(ZipListTest, CommandWordsSplitAtBlanksAndTabs) {

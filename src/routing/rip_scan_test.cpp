@@ -21,8 +21,6 @@ protected:
         app.emplace();
         app->ensure_loaded();
     }
-    // The application goes away in the home directory, where it writes the
-    // link base back, not in the directory the tests were started from.
     void TearDown() override {
         stop_requested = 0;
         app.reset();

@@ -39,7 +39,7 @@ public:
     // Writes DIR/RIP_Base through RIP_Base.Tmp, keeping RIP_Base.Old.
     void save() const;
     // Whether load() was called in this run (the base is then written back
-    // when the application object goes away).
+    // at the end of the run).
     bool loaded() const { return loaded_; }
 
     void append(const route& r) { routes_.push_back(r); }
