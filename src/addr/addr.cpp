@@ -3,11 +3,11 @@
 
 #include <cctype>
 
-#include "app/config.h"
 #include "app/exceptions.h"
 #include "app/output.h"
 
 addr main_address;
+std::vector<addr> own_addresses;
 
 namespace {
 
@@ -159,45 +159,10 @@ bool fits(wildness_level level, const addr& a) {
 }
 
 bool our_aka_matches(const addr& a) {
-    if (cfg.own_addresses.empty())
+    if (own_addresses.empty())
         throw Ex_Arg("our_aka_matches", "No our addresses defined", "");
     addr copy = a;
-    for (const addr& own : cfg.own_addresses)
+    for (const addr& own : own_addresses)
         if (matches(own, copy)) return true;
     return false;
-}
-
-// Domain comparison used by domain_name (comparison code 2).
-namespace {
-
-void split_domain(const string& d, string& label, string& rest) {
-    string first, after;
-    if (d.parse(first, '.', after)) {
-        label = lower(first);
-        rest = lower(after);
-    } else {
-        label = lower(d);
-        rest = "";
-    }
-}
-
-}  // namespace
-
-bool domain_equal(const string& a, const string& b) {
-    if (a.same_rep(b)) return true;
-    string la, ra, lb, rb;
-    split_domain(a, la, ra);
-    split_domain(b, lb, rb);
-    if (ra.empty() || rb.empty()) ra = rb = "";
-    return string(la) == string(lb) && string(ra) == string(rb);
-}
-
-bool domain_below(const string& a, const string& b) {
-    if (a.same_rep(b)) return false;
-    string la, ra, lb, rb;
-    split_domain(a, la, ra);
-    split_domain(b, lb, rb);
-    if (ra.empty() || rb.empty()) ra = rb = "";
-    if (string(la) < string(lb)) return true;
-    return string(la) == string(lb) && string(ra) < string(rb);
 }

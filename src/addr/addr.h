@@ -64,3 +64,5 @@ bool our_aka_matches(const addr& a);  // throws Ex_Arg when none are defined
 
 // The first own address; the default address until the configuration is read.
 extern addr main_address;
+// Every own address (ADDRESS, AKA), in configuration order.
+extern std::vector<addr> own_addresses;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config.h"
 #include "app/exceptions.h"
 
 namespace {
@@ -12,16 +11,16 @@ class AddrTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_main = main_address;
-        saved_own = cfg.own_addresses;
+        saved_own = own_addresses;
     }
     void TearDown() override {
         main_address = saved_main;
-        cfg.own_addresses = saved_own;
+        own_addresses = saved_own;
     }
     void set_main(const char* text) {
         main_address = addr();
         main_address = addr(text);
-        cfg.own_addresses = {main_address};
+        own_addresses = {main_address};
     }
     addr saved_main;
     std::vector<addr> saved_own;
@@ -142,11 +141,11 @@ TEST_F(AddrTest, WildnessAndFits) {
 
 TEST_F(AddrTest, OwnAddresses) {
     set_main("2:5020/1@fidonet");
-    cfg.own_addresses.push_back(addr("2:5020/2"));
+    own_addresses.push_back(addr("2:5020/2"));
     EXPECT_TRUE(our_aka_matches(addr("2:5020/1.4")));
     EXPECT_TRUE(our_aka_matches(addr("2:5020/2")));
     EXPECT_FALSE(our_aka_matches(addr("2:5020/3")));
-    cfg.own_addresses.clear();
+    own_addresses.clear();
     EXPECT_THROW(our_aka_matches(addr("2:5020/3")), Ex_Arg);
 }
 

@@ -1,16 +1,10 @@
 // The node's configuration: one process-wide record filled from "vask.cfg"
-// before anything else runs. Fields carry their keyword names.
+// before anything else runs (config_reader.h). Fields carry their keyword
+// names. The settings that are addresses live with the types they need: the
+// own addresses (ADDRESS, AKA) in addr.h, the HOLD rules in rules.h.
 #pragma once
 
-#include <vector>
-
-#include "addr/addr.h"
 #include "text/string.h"
-
-struct hold_rule {
-    bool include;
-    addr pattern;
-};
 
 struct config_record {
     string DIR = ".";
@@ -40,7 +34,6 @@ struct config_record {
     int DBTIMEOUT = 691200;
     int ANNOUNCEPERIOD = 604800;
     int PINGPERIOD = 604800;
-    std::vector<hold_rule> HOLD;
     string ZIPCMD = "zip -mj1 ";
     string UNZIPCMD = "unzip -Cjn";
     int CMDLIMIT = 400;
@@ -50,14 +43,6 @@ struct config_record {
     string MAPFORMAT = "%s/%s#%s_%s_%s.%s";
     bool ANNOUNCEFROMADFILES = false;
     bool VIASELF = false;
-    std::vector<addr> own_addresses;
 };
 
 extern config_record cfg;
-
-// Finds, reads and applies the configuration file. Throws Ex_Fail when it
-// cannot be opened or names no address; a bad address throws Ex_Arg.
-void parse_config();
-void apply_config_line(const string& line);
-bool parse_bool(const string& value, const string& keyword);
-int parse_period(const string& value, const string& keyword, int fallback);

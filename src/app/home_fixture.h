@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "addr/addr.h"
 #include "app/config.h"
 #include "app/output.h"
 #include "port/files.h"
@@ -27,12 +28,13 @@ protected:
         ASSERT_EQ(port::change_dir(dir.path()), 0);
         saved_cfg = cfg;
         saved_main = main_address;
+        saved_own = own_addresses;
         saved_stats = stats;
         cfg.DIR = dir.path().c_str();
         cfg.ANSI = false;
         cfg.DEBUG = false;
         main_address = addr("2:5020/1@fidonet");
-        cfg.own_addresses = {main_address};
+        own_addresses = {main_address};
         stats = run_statistics{};
     }
     void TearDown() override {
@@ -40,6 +42,7 @@ protected:
         port::change_dir(saved_cwd);
         cfg = saved_cfg;
         main_address = saved_main;
+        own_addresses = saved_own;
         stats = saved_stats;
     }
 
@@ -59,6 +62,7 @@ protected:
     std::string saved_cwd;
     config_record saved_cfg;
     addr saved_main;
+    std::vector<addr> saved_own;
     run_statistics saved_stats;
     bool capturing = false;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/config.h"
+#include "app/config_reader.h"
 #include "app/exceptions.h"
 #include "app/out_of_memory.h"
 #include "app/output.h"

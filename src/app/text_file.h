@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
+#include "app/exceptions.h"
+#include "port/files.h"
 #include "text/string.h"
 
 // Closes the stream when it goes out of scope, unless closed before.
@@ -16,12 +19,13 @@ public:
     }
     stream_guard(const stream_guard&) = delete;
     stream_guard& operator=(const stream_guard&) = delete;
-    // Closes now; 0 or EOF as fclose answers (0 when already closed).
+    // Closes now: 0, or the errno of a failed write or close (0 when
+    // already closed).
     int close() {
         if (!f_) return 0;
         FILE* f = f_;
         f_ = nullptr;
-        return std::fclose(f);
+        return port::close_stream(f);
     }
 
 private:
@@ -36,3 +40,16 @@ enum class line_trim { leading, both };
 // starting with ';' are passed over. False at end of file; a read error
 // throws the Ex_Errno of string::load.
 bool read_meaningful_line(FILE* f, string& line, line_trim trim = line_trim::leading);
+
+// Calls handle with every meaningful line of f. A General_Ex from it goes to
+// report (by default written with print_exception) and the next line
+// follows; a read error ends the walk with its exception.
+using line_failure = std::function<void(const string& line, const General_Ex& e)>;
+void for_each_meaningful_line(FILE* f, line_trim trim,
+                              const std::function<void(const string&)>& handle,
+                              const line_failure& report = nullptr);
+
+// Opens name with the stdio mode; Ex_Errno (where, what, errno) when it
+// cannot be opened.
+FILE* open_text_file(const string& name, const char* mode, const string& where,
+                     const string& what);

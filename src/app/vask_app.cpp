@@ -157,7 +157,7 @@ void VaskApp::off_command(const string& address_text) {
     loss.from = loss.to = loss.creator = main_address;
     loss.off = lost;
     loss.path.push_back(main_address);
-    for (const addr& own : cfg.own_addresses) loss.seenby.push_back(own);
+    for (const addr& own : own_addresses) loss.seenby.push_back(own);
     do_off(loss);
 }
 

@@ -69,7 +69,6 @@ void add_to_list(const string& list_file, const string& name, const string& desc
     FILE* f = port::open_stream(list_file.c_str(), "ab");
     if (f == nullptr) throw Ex_Fail("find_in_list", "Can't create or open", list_file);
     string entry = on_one_line(name) + " " + on_one_line(desc) + "\r\n";
-    int error = std::fputs(entry.c_str(), f) < 0 ? errno : 0;
-    if (std::fclose(f) != 0 && error == 0) error = errno;
-    throw_if_errno(error, "add_to_list", "Write error");
+    std::fputs(entry.c_str(), f);
+    throw_if_errno(port::close_stream(f), "add_to_list", "Write error");
 }

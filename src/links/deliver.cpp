@@ -10,7 +10,7 @@
 #include "port/files.h"
 #include "port/process.h"
 
-bool held(const addr& to) { return restriction_list{cfg.HOLD}.decide(to, false); }
+bool held(const addr& to) { return restriction_list{hold_rules}.decide(to, false); }
 
 string delivery_command(const string& command_template, const string& file, const addr& to) {
     string command = command_template;
@@ -25,8 +25,8 @@ namespace {
 void run_delivery_command(const string& file, const addr& to) {
     string command = delivery_command(cfg.DELIVERCOMMAND, file, to);
     int status = port::run_shell(command.c_str());
-    if (status != 0)
-        throw Ex_Errno("deliver", "Can't run " + command, status < 0 ? errno : status);
+    int failure = status < 0 ? errno : status;  // no start: errno; else the exit status
+    throw_if_errno(failure, "deliver", "Can't run " + command);
 }
 
 }  // namespace

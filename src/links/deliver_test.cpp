@@ -5,6 +5,7 @@
 #include "app/exceptions.h"
 #include "links/deliver.h"
 #include "links/outbound.h"
+#include "links/rules.h"
 #include "links/test_support.h"
 #include "port/files.h"
 
@@ -48,7 +49,7 @@ TEST_F(DeliverTest, EveryConfiguredOutboundGetsOneLineWithTheAbsoluteName) {
 
 TEST_F(DeliverTest, HoldRulesChooseTheHeldFlavour) {
     configure_all_outbounds();
-    cfg.HOLD = {hold_rule{true, addr(string("2:5020/100.1"))}};
+    hold_rules = {restriction{true, addr(string("2:5020/100.1"))}};
     deliver(to, file("a.riz").c_str());
     deliver(addr(string("2:5020/100.2")), file("b.riz").c_str());
     EXPECT_EQ(read("bink/outbound/139c0064.hlo"), "^" + file("a.riz") + "\n");

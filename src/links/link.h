@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "addr/addr.h"
 #include "links/rules.h"
@@ -21,5 +22,8 @@ struct link {
     std::array<int, 10> ping_delays{};  // seconds, oldest first; 0 = no value
     long last_ping = 0;                 // time of the last PING; 0 = never
 };
+
+// The first record with these two addresses; nullptr when there is none.
+link* find_link(std::vector<link>& records, const addr& our_address, const addr& address);
 
 }  // namespace vask

@@ -42,12 +42,6 @@ bool links::not_from_link(const rip& r) const {
     return false;
 }
 
-vask::link* links::find_link(const addr& our_address, const addr& address) {
-    for (vask::link& l : records)
-        if (l.our_address == our_address && l.address == address) return &l;
-    return nullptr;
-}
-
 namespace {
 
 // Seconds a PING travelled: now minus its creation time read as local time.
@@ -74,7 +68,7 @@ long record_delay(std::array<int, 10>& delays, long delay) {
 
 void links::got_ping(const rip& r) {
     ensure_loaded();
-    vask::link* l = find_link(r.to, r.from);
+    vask::link* l = vask::find_link(records, r.to, r.from);
     if (!l) {
         print_error("Ping from undefined link");
         return;

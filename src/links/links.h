@@ -50,5 +50,4 @@ public:
 
 private:
     void require_loaded(const char* where) const;
-    vask::link* find_link(const addr& our_address, const addr& address);
 };

@@ -1,6 +1,5 @@
 // Reading "links.cfg": one line per link, own address, link address, then
 // modifier words that apply to the direction last selected (OUT at first).
-#include <cerrno>
 #include <cstring>
 
 #include "app/config.h"
@@ -13,8 +12,7 @@
 
 void links::load_user() {
     string name = cfg.DIR + "/links.cfg";
-    FILE* f = port::open_stream(name.c_str(), "r");
-    if (!f) throw Ex_Errno("links::load_user", "Can't open " + name, errno);
+    FILE* f = open_text_file(name, "r", "links::load_user", "Can't open " + name);
     stream_guard guard(f);
     records.clear();
     string line;

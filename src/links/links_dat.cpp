@@ -13,17 +13,9 @@
 void links::load_base() {
     string name = cfg.DIR + "/links.dat";
     FILE* f = port::open_stream(name.c_str(), "r");
-    if (!f) f = port::open_stream((cfg.DIR + "/links1.dat").c_str(), "r");
-    if (!f) throw Ex_Errno("links::load_user", "Can't open " + name, errno);
+    if (!f) f = open_text_file(cfg.DIR + "/links1.dat", "r", "links::load_user", "Can't open " + name);
     stream_guard guard(f);
-    string line;
-    while (read_meaningful_line(f, line)) {
-        try {
-            add_base(line);
-        } catch (const General_Ex& e) {
-            print_exception(e);
-        }
-    }
+    for_each_meaningful_line(f, line_trim::leading, [&](const string& line) { add_base(line); });
 }
 
 namespace {
@@ -59,7 +51,7 @@ void links::add_base(string line) {
     string capabilities = next_word(line, whole).substr(1, 0);
     string flags = next_word(line, whole).substr(1, 0);
     if (line != "!") throw Ex_Arg("links::add_base", "Incorrect line in links.dat", whole);
-    vask::link* l = find_link(own, address);
+    vask::link* l = vask::find_link(records, own, address);
     if (!l) return;
     l->ping_delays = delays;
     l->last_ping = last_ping;
@@ -81,13 +73,10 @@ void write_record(FILE* f, const vask::link& l) {
 // links.dat is replaced only by a completely written links1.dat.
 void links::save_base() {
     string temp = cfg.DIR + "/links1.dat", name = cfg.DIR + "/links.dat";
-    FILE* f = port::open_stream(temp.c_str(), "w");
-    if (!f) throw Ex_Errno("links::save_base", "Can't create links1.dat", errno);
+    FILE* f = open_text_file(temp, "w", "links::save_base", "Can't create links1.dat");
     stream_guard guard(f);
     for (const vask::link& l : records) write_record(f, l);
-    bool write_failed = std::ferror(f) != 0;
-    if (guard.close() != 0 || write_failed)
-        throw Ex_Errno("links::save_base", "Can't write links1.dat", errno ? errno : EIO);
+    throw_if_errno(guard.close(), "links::save_base", "Can't write links1.dat");
     port::remove_file(name.c_str());
     int err = port::rename_noreplace(temp.c_str(), name.c_str());
     if (err)

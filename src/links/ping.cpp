@@ -1,7 +1,6 @@
 // The ping schedule and the PING sender; see ping.h and links::ping.
 #include "links/ping.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -9,7 +8,7 @@
 #include "app/exceptions.h"
 #include "app/output.h"
 #include "links/links.h"
-#include "app/text_file.h"
+#include "app/stamp_file.h"
 #include "port/files.h"
 
 namespace {
@@ -19,15 +18,12 @@ string stamp_name() { return cfg.DIR + "/Ping.Tim"; }
 }  // namespace
 
 bool ping_due() {
-    long now = static_cast<long>(std::time(nullptr));
-    long last = -1;
-    FILE* f = port::open_stream(stamp_name().c_str(), "r");
-    if (!f) {
+    long long now = static_cast<long long>(std::time(nullptr));
+    long long last = -1;
+    if (!read_stamp_file(stamp_name(), last)) {
         print_warning("No ping time stamp found. Running for the first time?");
         return true;
     }
-    stream_guard guard(f);
-    if (std::fscanf(f, "%ld", &last) != 1) return false;
     if (now > last + cfg.PINGPERIOD && last != -1) {
         print_info("Initiating regular pinging");
         return true;
@@ -36,14 +32,7 @@ bool ping_due() {
 }
 
 void mark_ping() {
-    long now = static_cast<long>(std::time(nullptr));
-    FILE* f = port::open_stream(stamp_name().c_str(), "w");
-    if (!f) throw Ex_Errno("mark_ping", "Can't create file", errno);
-    stream_guard guard(f);
-    std::fprintf(f, "%ld", now);
-    bool write_failed = std::ferror(f) != 0;
-    if (guard.close() != 0 || write_failed)
-        throw Ex_Errno("mark_ping", "Can't write time stamp", errno);
+    write_stamp_file(stamp_name(), static_cast<long long>(std::time(nullptr)), "mark_ping");
 }
 
 void links::ping() {

@@ -48,8 +48,7 @@ string write_rip_for_link(rip r, const vask::link& l, bool check) {
     string dir = cfg.DIR + "/out";
     port::make_dir(dir.c_str());
     string name = tempFileName(dir + "/rip?????.rip");
-    FILE* f = port::open_stream(name.c_str(), "w");
-    if (!f) throw Ex_Errno("VaskApp::send_rip_to_link", "can't create " + name, errno);
+    FILE* f = open_text_file(name, "w", "VaskApp::send_rip_to_link", "can't create " + name);
     if (r.type == RIP_AD) r.age_by(l.out_rules.time_plus);
     r.from = l.our_address;
     r.to = l.address;

@@ -1,6 +1,8 @@
 // Rule decisions of links and HOLD; see rules.h.
 #include "links/rules.h"
 
+std::vector<restriction> hold_rules;
+
 bool restriction_list::decide(const addr& a, bool dflt) const {
     bool result = dflt;
     for (const restriction& rule : rules)

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "addr/addr.h"
-#include "app/config.h"
 #include "store/rip.h"
 
 // include is true for a '+' rule; pattern is an address pattern.
-using restriction = hold_rule;
+struct restriction {
+    bool include;
+    addr pattern;
+};
 
 struct restriction_list {
     std::vector<restriction> rules;
@@ -19,6 +21,9 @@ struct restriction_list {
     // (a taken as the pattern): the last matching rule decides.
     bool decide(const addr& a, bool dflt) const;
 };
+
+// The configuration's HOLD rules, in their order.
+extern std::vector<restriction> hold_rules;
 
 struct direction_rules {
     restriction_list rules;

@@ -67,11 +67,11 @@ TEST_F(RulesTest, HoldRulesMatchWithTheDestinationAsPattern) {
         {"-2:5020/100 2:5020/100", "2:5020/100", true},
     };
     for (const hold_case& c : cases) {
-        cfg.HOLD.clear();
+        hold_rules.clear();
         string rest = c.rules, word;
         while (!rest.empty()) {
             rest.parse(word, rest);
-            cfg.HOLD.push_back(rule(word.c_str()));
+            hold_rules.push_back(rule(word.c_str()));
         }
         EXPECT_EQ(held(addr(string(c.to))), c.held) << c.rules << " / " << c.to;
     }

@@ -8,6 +8,7 @@
 
 #include "addr/addr.h"
 #include "app/config.h"
+#include "links/rules.h"
 #include "port/scratch_dir.h"
 
 class LinksTest : public ::testing::Test {
@@ -17,12 +18,14 @@ protected:
         cfg = config_record{};
         cfg.DIR = scratch.path().c_str();
         cfg.ANSI = false;
-        cfg.own_addresses = {addr(string("2:5020/1@fidonet"))};
-        main_address = cfg.own_addresses.front();
+        own_addresses = {addr(string("2:5020/1@fidonet"))};
+        main_address = own_addresses.front();
     }
     void TearDown() override {
         cfg = saved_cfg;
         main_address = saved_main;
+        own_addresses = saved_own;
+        hold_rules.clear();
     }
 
     std::string dir() const { return scratch.path(); }
@@ -39,6 +42,7 @@ protected:
 private:
     config_record saved_cfg = cfg;
     addr saved_main = main_address;
+    std::vector<addr> saved_own = own_addresses;
 };
 
 // Runs step and answers what it wrote to standard error.

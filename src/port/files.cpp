@@ -134,6 +134,21 @@ FILE* open_stream(const std::string& name, const char* mode) {
     return fopen(native(name).c_str(), mode);
 }
 
+int open_stream(const std::string& name, const char* mode, FILE*& out) {
+    out = fopen(native(name).c_str(), mode);
+    return out ? 0 : errno;
+}
+
+int close_stream(FILE* f) {
+    bool failed_before = ferror(f) != 0;
+    errno = 0;
+    int flushed = fflush(f);
+    int error = flushed != 0 ? errno : 0;
+    if (fclose(f) != 0 && error == 0) error = errno;
+    if (error == 0 && (failed_before || flushed != 0)) error = EIO;
+    return error;
+}
+
 int remove_file(const std::string& name) {
     return result(unlink(native(name).c_str()));
 }

@@ -22,6 +22,11 @@ std::string native(const std::string& name);
 // fopen on the native name; new files get mode 0666 less the umask.
 // Returns nullptr with errno set on failure.
 FILE* open_stream(const std::string& name, const char* mode);
+// The same, reporting: 0 with `out` set, or the errno of the failed open.
+int open_stream(const std::string& name, const char* mode, FILE*& out);
+// Flushes and closes a stream: 0, or the errno of the failed write or
+// close (EIO when the stream failed earlier without one).
+int close_stream(FILE* f);
 
 // Deletes a file (unlink). 0 or errno.
 int remove_file(const std::string& name);

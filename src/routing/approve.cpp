@@ -1,7 +1,6 @@
 // Approval lists; see approve.h.
 #include "routing/approve.h"
 
-#include <cerrno>
 
 #include "app/config.h"
 #include "app/exceptions.h"
@@ -34,17 +33,9 @@ void approve::load_line(const string& line) {
 
 void approve::load_file(const string& file) {
     print_debug("Loading approvements from " + file);
-    FILE* f = port::open_stream(file.c_str(), "r");
-    if (!f) throw Ex_Errno("approve::load_file", "Can't open file" + file, errno);
+    FILE* f = open_text_file(file, "r", "approve::load_file", "Can't open file" + file);
     stream_guard guard(f);
-    string line;
-    while (read_meaningful_line(f, line, line_trim::both)) {
-        try {
-            load_line(line);
-        } catch (const General_Ex& e) {
-            print_exception(e);
-        }
-    }
+    for_each_meaningful_line(f, line_trim::both, [&](const string& line) { load_line(line); });
 }
 
 void load_all(approve& lists) {

@@ -1,7 +1,6 @@
 // Marks a RIP as passed on by this node; see relay.h.
 #include "routing/relay.h"
 
-#include "app/config.h"
 
 namespace {
 
@@ -13,5 +12,5 @@ const int hop_ceiling = 65535;
 void add_this_node(rip& r) {
     if (r.hops < hop_ceiling) ++r.hops;
     r.path.insert(r.path.begin(), main_address);
-    for (const addr& own : cfg.own_addresses) r.seenby.push_back(own);
+    for (const addr& own : own_addresses) r.seenby.push_back(own);
 }

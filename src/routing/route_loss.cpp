@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "addr/addr.h"
-#include "app/config.h"
 #include "app/exceptions.h"
 #include "app/output.h"
 #include "app/vask_app.h"
@@ -29,7 +28,7 @@ rip fallback_answer(const rip& loss) {
     add_flag(answer.minus_flags, "RES");
     add_flag(answer.minus_flags, "NA");
     answer.path.push_back(main_address);
-    for (const addr& own : cfg.own_addresses) answer.seenby.push_back(own);
+    for (const addr& own : own_addresses) answer.seenby.push_back(own);
     return answer;
 }
 

@@ -1,7 +1,6 @@
 // The node's own announcements; see announce.h.
 #include "store/announce.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "app/filer.h"
 #include "app/output.h"
 #include "port/files.h"
+#include "app/stamp_file.h"
 #include "app/text_file.h"
 #include "store/rip.h"
 
@@ -19,7 +19,7 @@ namespace {
 const long seconds_per_day = 86400;
 const long seconds_per_hour = 3600;
 
-std::string stamp_name() { return (cfg.DIR + "/Announce.Tim").c_str(); }
+string stamp_name() { return cfg.DIR + "/Announce.Tim"; }
 
 // A new AD RIP from this node for address a, made by a itself.
 rip own_ad(const addr& a) {
@@ -34,18 +34,6 @@ rip own_ad(const addr& a) {
 }
 
 // The time stamp's value, or -1 when it holds no number.
-long long read_stamp(FILE* f) {
-    string text;
-    try {
-        text.load(f);
-    } catch (const General_Ex&) {
-        return -1;
-    }
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    return end == text.c_str() ? -1 : value;
-}
-
 // '!' number [unit]: the RIP is made to look older by days ('d') or hours.
 void age_modifier(const string& word, std::time_t& when) {
     const char* argument = word.c_str() + 1;
@@ -95,13 +83,11 @@ bool file_is_newer(const string& name, std::time_t t) {
 
 bool announce_due() {
     std::time_t now = std::time(nullptr);
-    FILE* f = port::open_stream(stamp_name(), "r");
-    if (!f) {
+    long long last = -1;
+    if (!read_stamp_file(stamp_name(), last)) {
         print_warning("No annonce time stamp found. Running for the first time?");
         return true;
     }
-    stream_guard guard(f);
-    long long last = read_stamp(f);
     if (last != -1 && last < static_cast<long long>(now) - cfg.ANNOUNCEPERIOD) {
         print_info("Initiating regular announce");
         return true;
@@ -140,22 +126,18 @@ void announce_line(const string& line) {
 
 void announce_file(const string& name) {
     print_notice("Announcing from " + name);
-    FILE* f = port::open_stream(name.c_str(), "r");
-    if (!f) throw Ex_Errno("announce_file", "Can't open file " + name + ", announce skipped", errno);
+    FILE* f = open_text_file(name, "r", "announce_file",
+                             "Can't open file " + name + ", announce skipped");
     stream_guard guard(f);
-    string line;
-    while (read_meaningful_line(f, line, line_trim::both)) {
-        try {
-            announce_line(line);
-        } catch (const General_Ex& e) {
-            print_error("Can't announce for " + line);
-            print_exception(e);
-        }
-    }
+    for_each_meaningful_line(f, line_trim::both, announce_line,
+                             [](const string& line, const General_Ex& e) {
+                                 print_error("Can't announce for " + line);
+                                 print_exception(e);
+                             });
 }
 
 void announce() {
-    for (const addr& a : cfg.own_addresses) {
+    for (const addr& a : own_addresses) {
         print_info("Announcing our address: " + a.to_string());
         try {
             announce_own_address(a);
@@ -172,11 +154,5 @@ void announce() {
 }
 
 void mark_announce() {
-    std::time_t now = std::time(nullptr);
-    FILE* f = port::open_stream(stamp_name(), "w");
-    if (!f) throw Ex_Errno("mark_announce", "Can't create file", errno);
-    stream_guard guard(f);
-    std::fprintf(f, "%lld", static_cast<long long>(now));
-    if (std::fflush(f) != 0 || std::ferror(f))
-        throw Ex_Errno("mark_announce", "Can't write time stamp", errno);
+    write_stamp_file(stamp_name(), static_cast<long long>(std::time(nullptr)), "mark_announce");
 }

@@ -27,7 +27,7 @@ protected:
         HomeTest::SetUp();
         cfg.ANNOUNCEPERIOD = 604800;
         cfg.ANNOUNCEFROMADFILES = false;
-        cfg.own_addresses = {main_address, addr("2:5020/0@fidonet")};
+        own_addresses = {main_address, addr("2:5020/0@fidonet")};
     }
 
     std::vector<rip> stored_rips() {
@@ -194,7 +194,7 @@ TEST_F(AnnounceTest, SeenByModifierIsWrittenToTheRip) {
 
 TEST_F(AnnounceTest, AdFilesAreAnnouncedLineByLineWhenSwitchedOn) {
     cfg.ANNOUNCEFROMADFILES = true;
-    cfg.own_addresses = {main_address};
+    own_addresses = {main_address};
     write_file("net.ad",
                ";2:5020/1\n"
                "\n"

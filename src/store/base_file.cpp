@@ -38,12 +38,12 @@ void shift_generations() {
 
 void base::load() {
     loaded_ = true;
-    FILE* in = port::open_stream(base_file("").c_str(), "r");
-    if (!in) in = port::open_stream(base_file(".Tmp").c_str(), "r");
-    if (!in) {
-        int err = errno;
+    FILE* in = nullptr;
+    int err = port::open_stream(base_file("").c_str(), "r", in);
+    if (err) err = port::open_stream(base_file(".Tmp").c_str(), "r", in);
+    if (err) {
         shift_generations();
-        throw Ex_Errno("base::load()", "Can't open base", err);
+        throw_if_errno(err, "base::load()", "Can't open base");
     }
     stream_guard guard(in);
     string line;
@@ -90,15 +90,10 @@ void base::save() const {
     remove_quietly(old);
     rename_quietly(main, old);
     remove_quietly(main);
-    FILE* out = port::open_stream(temporary.c_str(), "w");
-    if (!out) throw Ex_Errno("base::save", "Can't create base", errno);
-    try {
-        for (const route& r : routes_) route_line(r).save(out);
-    } catch (const General_Ex&) {
-        std::fclose(out);
-        throw;
-    }
-    if (std::fclose(out) != 0) throw Ex_Errno("base::save", "Write error", errno);
+    FILE* out = open_text_file(temporary, "w", "base::save", "Can't create base");
+    stream_guard guard(out);
+    for (const route& r : routes_) route_line(r).save(out);
+    throw_if_errno(guard.close(), "base::save", "Write error");
     remove_quietly(main);
     int err = port::rename_noreplace(temporary.c_str(), main.c_str());
     if (err) throw Ex_Errno("base::save", "Can't rename " + temporary + " to " + main, err);

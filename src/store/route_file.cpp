@@ -43,7 +43,7 @@ bool skipped(const route& r) {
     if (!cfg.VIASELF && matches(dest, via)) return true;
     if (cfg.STRIPDOMAIN && !(dest.domain == main_address.domain) && dest.zone == -1)
         return true;
-    for (const addr& own : cfg.own_addresses)
+    for (const addr& own : own_addresses)
         if (matches(own, dest) || matches(via, own)) return true;
     return !cfg.POINTROUTING && (!no_point(via.point) || !no_point(dest.point));
 }
@@ -94,7 +94,7 @@ void suck_in(const base& routes) {
     write_sections(out, routes);
     print_debug("  Suffix...");
     copy_text_file(out, cfg.ROUTEFILESUFF);
-    if (guard.close() != 0) throw Ex_Errno("suck_in", "Write error", errno);
+    throw_if_errno(guard.close(), "suck_in", "Write error");
 }
 
 void copy_text_file(FILE* out, const string& name) {

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         HomeTest::SetUp();
         main_address = addr("2:9999/1@fidonet");
-        cfg.own_addresses = {main_address};
+        own_addresses = {main_address};
         cfg.ROUTEFILEPATH = dir.path().c_str();
         cfg.ROUTEFILENAME = "routes.inc";
     }

@@ -274,8 +274,10 @@ int string::vprint(const char* format, va_list args) {
 }
 
 void string::save(FILE* f) const {
-    if (std::fputs(rep->text, f) == EOF || std::fputs("\n", f) == EOF)
-        throw Ex_Errno("string::save", "Write error", errno);
+    if (std::fputs(rep->text, f) == EOF || std::fputs("\n", f) == EOF) {
+        int err = errno;
+        throw_if_errno(err ? err : EIO, "string::save", "Write error");
+    }
 }
 
 namespace {
@@ -306,7 +308,8 @@ void string::load(FILE* f) {
     for (bool started = false;; started = true) {
         int n = read_chunk(chunk, chunk_size, f);
         if (n == 0) {
-            if (std::ferror(f)) throw Ex_Errno("string::load", "Read error", errno);
+            int err = errno;
+            if (std::ferror(f)) throw_if_errno(err ? err : EIO, "string::load", "Read error");
             if (!started) throw Ex_EOF("string::load", "EOF", "");
             return;
         }

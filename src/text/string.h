@@ -106,7 +106,3 @@ bool holds_control(const string& s);
 // A control character, a blank or a tab: a text meant to be one word.
 bool holds_blank_or_control(const string& s);
 
-// The pair's comparison code is the larger compare_kind(); code 2 comparisons
-// are supplied by the address module.
-bool domain_equal(const string& a, const string& b);
-bool domain_below(const string& a, const string& b);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/domain.h"
 #include "text/string.h"
 
 namespace {

@@ -1,4 +1,6 @@
 #include "app/config.h"
+#include "app/config_reader.h"
+#include "links/rules.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +67,10 @@ TEST_F(ConfigTest, LinesApplyByKeyword) {
     EXPECT_EQ(cfg.DBTIMEOUT, 5);
     EXPECT_EQ(cfg.CMDLIMIT, 100);
     EXPECT_EQ(cfg.PINGPERIOD, 43200);
-    ASSERT_EQ(cfg.HOLD.size(), 2u);
-    EXPECT_TRUE(cfg.HOLD[0].include);
-    EXPECT_FALSE(cfg.HOLD[1].include);
-    EXPECT_EQ(cfg.HOLD[1].pattern.node, 2);
+    ASSERT_EQ(hold_rules.size(), 2u);
+    EXPECT_TRUE(hold_rules[0].include);
+    EXPECT_FALSE(hold_rules[1].include);
+    EXPECT_EQ(hold_rules[1].pattern.node, 2);
     EXPECT_TRUE(cfg.MAP_set);
     EXPECT_EQ(err, "Error: Config: CMDLIMIT < 100: 50\nError: Vask.CFG: Unknown parameter BOGUS\n");
 }

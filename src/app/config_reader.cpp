@@ -1,0 +1,203 @@
+// Reading "vask.cfg"; see config_reader.h.
+#include "app/config_reader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "addr/addr.h"
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/output.h"
+#include "app/text_file.h"
+#include "links/rules.h"
+#include "port/files.h"
+
+namespace {
+
+using keyword_action = std::function<void(const string& value, const string& keyword)>;
+
+struct keyword_row {
+    const char* keyword;
+    keyword_action apply;
+};
+
+keyword_action text(string config_record::*field) {
+    return [field](const string& v, const string&) { cfg.*field = v; };
+}
+
+keyword_action boolean(bool config_record::*field) {
+    return [field](const string& v, const string& k) { cfg.*field = parse_bool(v, k); };
+}
+
+keyword_action number(int config_record::*field) {
+    return [field](const string& v, const string&) {
+        cfg.*field = static_cast<int>(to_number(v));
+    };
+}
+
+keyword_action period(int config_record::*field) {
+    return [field](const string& v, const string& k) {
+        cfg.*field = parse_period(v, k, 604800);
+    };
+}
+
+void add_address(const string& value, const string&) {
+    own_addresses.push_back(addr(value));
+}
+
+void add_hold_rules(const string& value, const string&) {
+    string rest = value, word;
+    while (!rest.empty()) {
+        rest.parse(word, rest);
+        word.strip_leading_ws();
+        if (word.empty()) continue;
+        bool include = word[0] != '-';
+        if (word[0] == '-' || word[0] == '+') word.strip_leading(1);
+        hold_rules.push_back(restriction{include, addr(word)});
+    }
+}
+
+void set_cmdlimit(const string& value, const string&) {
+    cfg.CMDLIMIT = static_cast<int>(to_number(value));
+    if (cfg.CMDLIMIT < 100) {
+        cfg.CMDLIMIT = 100;
+        print_error("Config: CMDLIMIT < 100: " + value);
+    }
+}
+
+const std::vector<keyword_row>& keyword_table() {
+    using C = config_record;
+    static const std::vector<keyword_row> table = {
+        {"ADDRESS", add_address},
+        {"AKA", add_address},
+        {"ANSI", boolean(&C::ANSI)},
+        {"DEBUG", boolean(&C::DEBUG)},
+        {"ANNOUNCEFROMADFILES", boolean(&C::ANNOUNCEFROMADFILES)},
+        {"DIR", text(&C::DIR)},
+        {"INBOUND", text(&C::INBOUND)},
+        {"VASKMAIL", text(&C::VASKMAIL)},
+        {"PACKVASKMAIL", text(&C::PACKVASKMAIL)},
+        {"ZIPMAIL", number(&C::ZIPMAIL)},
+        {"LOG", [](const string& v, const string&) { open_log(v); }},
+        {"STRIPDOMAIN", boolean(&C::STRIPDOMAIN)},
+        {"POINTROUTING", boolean(&C::POINTROUTING)},
+        {"WILDWORD", text(&C::WILDWORD)},
+        {"ROUTEWILDAFTER", boolean(&C::ROUTEWILDAFTER)},
+        {"ROUTEFILEPATH", text(&C::ROUTEFILEPATH)},
+        {"ROUTEFILENAME", text(&C::ROUTEFILENAME)},
+        {"ROUTEFILEPREF", text(&C::ROUTEFILEPREF)},
+        {"ROUTEFILESUFF", text(&C::ROUTEFILESUFF)},
+        {"ROUTELINE", text(&C::ROUTELINE)},
+        {"BINKOUTBOUND", text(&C::BINKOUTBOUND)},
+        {"BINKOUTBOUNDDEFAULT", text(&C::BINKOUTBOUNDDEFAULT)},
+        {"HPFSOUTBOUND", text(&C::HPFSOUTBOUND)},
+        {"TMAILFILEBOXESFAT", text(&C::TMAILFILEBOXESFAT)},
+        {"TMAILFILEBOXESHPFS", text(&C::TMAILFILEBOXESHPFS)},
+        {"DELIVERCOMMAND", text(&C::DELIVERCOMMAND)},
+        {"DBTIMEOUT", number(&C::DBTIMEOUT)},
+        {"HOLD", add_hold_rules},
+        {"ANNOUNCEPERIOD", period(&C::ANNOUNCEPERIOD)},
+        {"PINGPERIOD", period(&C::PINGPERIOD)},
+        {"ZIPCMD", text(&C::ZIPCMD)},
+        {"UNZIPCMD", text(&C::UNZIPCMD)},
+        {"CMDLIMIT", set_cmdlimit},
+        {"MAP", [](const string& v, const string&) { cfg.MAP_set = true; cfg.MAP = v; }},
+        {"MAPFORMAT", text(&C::MAPFORMAT)},
+        {"PROCESSEDFLAG",
+         [](const string& v, const string&) {
+             cfg.PROCESSEDFLAG_set = true;
+             cfg.PROCESSEDFLAG = v;
+         }},
+        {"VIASELF", boolean(&C::VIASELF)},
+    };
+    return table;
+}
+
+string config_file_name() {
+    if (port::exists("vask.cfg")) return "vask.cfg";
+    if (const char* env = std::getenv("VASK")) return env;
+    return "vask.cfg";
+}
+
+// One line of at most 999 characters; the rest of a longer line is dropped.
+bool read_config_line(FILE* f, string& line) {
+    char buffer[1000];
+    if (!std::fgets(buffer, sizeof buffer, f)) return false;
+    size_t n = std::strlen(buffer);
+    if (n == sizeof buffer - 1 && buffer[n - 1] != '\n') {
+        int c;
+        while ((c = std::fgetc(f)) != EOF && c != '\n') {}
+    }
+    line = buffer;
+    return true;
+}
+
+}  // namespace
+
+void apply_config_line(const string& line) {
+    string keyword, value;
+    line.parse(keyword, value);
+    keyword.strip_ws();
+    keyword.strip_crlf();
+    value.strip_ws();
+    value.strip_crlf();
+    keyword = upper(keyword);
+    for (const keyword_row& row : keyword_table()) {
+        if (keyword == row.keyword) {
+            row.apply(value, keyword);
+            return;
+        }
+    }
+    print_error("Vask.CFG: Unknown parameter " + keyword);
+}
+
+void parse_config() {
+    string name = config_file_name();
+    FILE* f = port::open_stream(name.c_str(), "r");
+    if (!f) throw Ex_Fail("parse_config", "Can't open config", name);
+    stream_guard guard(f);
+    string line;
+    while (read_config_line(f, line)) {
+        line.strip_ws();
+        line.strip_crlf();
+        if (line.empty() || line[0] == ';') continue;
+        apply_config_line(line);
+    }
+    if (own_addresses.empty())
+        throw Ex_Fail("parse_config", "Not a single address defined!", name);
+    main_address = own_addresses.front();
+}
+
+bool parse_bool(const string& value, const string& keyword) {
+    static const char* const yes[] = {"YES", "Y", "\x84\x80", "SURE", "ON", "RULEZ", "2B", ""};
+    static const char* const no[] = {"NO", "N", "H\x85\x92", "NEVER", "OFF", "SUXX", "~2B"};
+    string v = upper(value);
+    for (const char* w : yes)
+        if (v == w) return true;
+    for (const char* w : no)
+        if (v == w) return false;
+    print_error("Value (" + value + ") of boolean option (" + keyword +
+                ") is not 'Yes' or 'No', 'No' assumed");
+    return false;
+}
+
+int parse_period(const string& value, const string& keyword, int fallback) {
+    long number = 0;
+    char unit = 'd';
+    int scanned = std::sscanf(value.c_str(), "%ld%c", &number, &unit);
+    if (scanned < 1) {
+        print_error("Syntax error: " + value);
+        return fallback;
+    }
+    long factor = 86400;
+    switch (unit) {
+        case 'd': case 'D': factor = 86400; break;
+        case 'h': case 'H': factor = 3600; break;
+        case 'm': case 'M': factor = 60; break;
+        case 's': case 'S': factor = 1; break;
+        default: print_error("Unknown modifier in " + keyword + ", days assumed");
+    }
+    return static_cast<int>(number * factor);
+}

@@ -1,0 +1,33 @@
+// Time-stamp files; see stamp_file.h.
+#include "app/stamp_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/exceptions.h"
+#include "app/text_file.h"
+#include "port/files.h"
+
+bool read_stamp_file(const string& name, long long& value) {
+    FILE* f = port::open_stream(name.c_str(), "r");
+    if (!f) return false;
+    stream_guard guard(f);
+    value = -1;
+    string text;
+    try {
+        text.load(f);
+    } catch (const General_Ex&) {
+        return true;
+    }
+    char* end = nullptr;
+    long long read = std::strtoll(text.c_str(), &end, 10);
+    if (end != text.c_str()) value = read;
+    return true;
+}
+
+void write_stamp_file(const string& name, long long value, const string& where) {
+    FILE* f = open_text_file(name, "w", where, "Can't create file");
+    stream_guard guard(f);
+    std::fprintf(f, "%lld", value);
+    throw_if_errno(guard.close(), where, "Can't write time stamp");
+}

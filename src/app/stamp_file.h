@@ -1,0 +1,13 @@
+// Time-stamp files ("Announce.Tim", "Ping.Tim"): one decimal number, the
+// seconds since 1970 of the last time something was done.
+#pragma once
+
+#include "text/string.h"
+
+// Reads the stamp of name into value: -1 when the file holds no number.
+// False when the file cannot be opened.
+bool read_stamp_file(const string& name, long long& value);
+
+// Writes value into name, created or truncated. Throws Ex_Errno with where
+// and "Can't create file" or "Can't write time stamp".
+void write_stamp_file(const string& name, long long value, const string& where);
