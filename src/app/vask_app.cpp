@@ -13,6 +13,7 @@
 #include "app/output.h"
 #include "app/run_state.h"
 #include "links/ping.h"
+#include "links/rip_for_link.h"
 #include "port/files.h"
 #include "port/process.h"
 #include "store/announce.h"
@@ -146,6 +147,11 @@ void VaskApp::finish() {
     run_lock.reset();
 }
 
+void VaskApp::send_rip_to_link(rip r, vask::link l, bool check) {
+    string name = write_rip_for_link(r, l, check);
+    if (!name.empty()) rip_bundles.add(name, l.address);
+}
+
 // A route loss made here is handled as if it had come from a link.
 void VaskApp::off_command(const string& address_text) {
     addr lost(address_text);
@@ -158,17 +164,17 @@ void VaskApp::off_command(const string& address_text) {
     loss.off = lost;
     loss.path.push_back(main_address);
     for (const addr& own : own_addresses) loss.seenby.push_back(own);
-    do_off(loss);
+    intake.do_off(loss);
 }
 
 // RIPs, then bundles (which scan what they unpack), then RIPs that arrived
 // meanwhile.
 void VaskApp::scan_directory(const string& dir) {
-    scan_rips(dir);
+    intake.scan_rips(dir);
     if (stop_requested) return;
-    take_bundles(dir);
+    intake.take_bundles(dir);
     if (stop_requested) return;
-    scan_rips(dir);
+    intake.scan_rips(dir);
 }
 
 void VaskApp::do_scan(bool announce_now, bool ping_now) {

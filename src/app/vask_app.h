@@ -12,6 +12,7 @@
 #include "links/links.h"
 #include "links/zip_list.h"
 #include "routing/approve.h"
+#include "routing/rip_intake.h"
 #include "store/base.h"
 #include "store/rip.h"
 #include "text/string.h"
@@ -30,16 +31,6 @@ public:
     void do_scan(bool announce_now, bool ping_now);
     void off_command(const string& address_text);
 
-    // RIP intake: every "rip*.rip" of dir, one file at a time.
-    void scan_rips(const string& dir);
-    void do_one_rip(const string& path);
-    void do_ad(const string& path, rip& r);
-    void do_off(rip& r);
-    bool remaining_way(const addr& lost, addr& way) const;
-    void broadcast_loss(rip& r);
-    // RIP bundles "*.riz" of dir, unpacked into the home directory.
-    void take_bundles(const string& dir);
-
     // Writes r for l into DIR/out unless refused and adds the file to l's
     // bundle, which leaves when the bundles are flushed.
     void send_rip_to_link(rip r, vask::link l, bool check) override;
@@ -47,6 +38,7 @@ public:
     zip_list rip_bundles;
     base route_base;
     approve approvals;
+    rip_intake intake{*this, route_base, approvals};
 
 private:
     // Held from the first successful attempt until finish() is done.

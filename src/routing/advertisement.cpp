@@ -5,32 +5,32 @@
 #include "app/config.h"
 #include "app/exceptions.h"
 #include "app/output.h"
-#include "app/vask_app.h"
+#include "routing/rip_intake.h"
 #include "routing/host_routing.h"
 #include "routing/map.h"
 #include "routing/relay.h"
 #include "store/routes_changed.h"
 
-void VaskApp::do_ad(const string& path, rip& r) {
+void rip_intake::do_ad(const string& path, rip& r) {
     print_notice("Ad " + r.ad.to_string() + " from " + r.from.to_string() + " by " +
                  r.creator.to_string());
     if (r.creator != r.ad && !host_routing_ok(r.creator, r.ad) &&
-        !approved(approvals, r.creator, r.ad)) {
+        !approved(approvals_, r.creator, r.ad)) {
         print_warning("Non-approved ad, marking as -NA");
         add_flag(r.minus_flags, "NA");
     }
     bool from_us = our_aka_matches(r.from);
-    if (!from_us && !not_from_link(r)) {
+    if (!from_us && !links_.not_from_link(r)) {
         ++stats.rips_filtered;
         throw Ex_Arg("do_ad", "rip is not from our link", r.from.to_string());
     }
     vask::link sender;
-    if (!from_us && !check_in(r, sender)) {
+    if (!from_us && !links_.check_in(r, sender)) {
         print_info("rip filtered out");
         ++stats.rips_filtered;
         return;
     }
-    if (!route_base.check_rip(r)) {
+    if (!routes_.check_rip(r)) {
         print_info("rip gives us no good, ignored");
         ++stats.rips_ignored;
         return;
@@ -44,7 +44,7 @@ void VaskApp::do_ad(const string& path, rip& r) {
         }
     }
     r.age_by(sender.in_rules.time_plus);
-    route_base.add_rip(r);
+    routes_.add_rip(r);
     add_this_node(r);
-    foreach(r, true);
+    links_.foreach(r, true);
 }

@@ -9,7 +9,7 @@
 #include "app/filer.h"
 #include "app/output.h"
 #include "app/run_state.h"
-#include "app/vask_app.h"
+#include "routing/rip_intake.h"
 #include "port/dir.h"
 #include "port/files.h"
 #include "port/process.h"
@@ -93,7 +93,7 @@ bool unpack_bundle(const string& bundle) {
 
 }  // namespace
 
-void VaskApp::take_bundles(const string& dir) {
+void rip_intake::take_bundles(const string& dir) {
     filer found(dir, "*.riz");
     for (; found.valid(); found.next()) {
         string bundle = dir + "/" + found.name();

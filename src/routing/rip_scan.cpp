@@ -6,7 +6,7 @@
 #include "app/filer.h"
 #include "app/output.h"
 #include "app/run_state.h"
-#include "app/vask_app.h"
+#include "routing/rip_intake.h"
 #include "port/files.h"
 
 namespace {
@@ -24,7 +24,7 @@ void acknowledge(const char* what, const rip& r) {
 
 }  // namespace
 
-void VaskApp::scan_rips(const string& dir) {
+void rip_intake::scan_rips(const string& dir) {
     filer found(dir, "rip*.rip");
     for (; found.valid(); found.next()) {
         string path = dir + "/" + found.name();
@@ -43,11 +43,11 @@ void VaskApp::scan_rips(const string& dir) {
     if (scans_until_safety_save-- <= 0) {
         scans_until_safety_save = 20;
         print_debug("  Saving database for safety reasons");
-        route_base.save();
+        routes_.save();
     }
 }
 
-void VaskApp::do_one_rip(const string& path) {
+void rip_intake::do_one_rip(const string& path) {
     rip r;
     r.load(path);
     if (!our_aka_matches(r.to))
@@ -61,7 +61,7 @@ void VaskApp::do_one_rip(const string& path) {
         case RIP_OFF: do_off(r); break;
         case RIP_PING:
             print_notice("Got PING from " + r.from.to_string());
-            got_ping(r);
+            links_.got_ping(r);
             break;
         case RIP_SEARCH: acknowledge("Got SEARCH from ", r); break;
         default:

@@ -6,7 +6,7 @@
 #include "addr/addr.h"
 #include "app/exceptions.h"
 #include "app/output.h"
-#include "app/vask_app.h"
+#include "routing/rip_intake.h"
 #include "routing/relay.h"
 #include "store/routes_changed.h"
 
@@ -34,16 +34,16 @@ rip fallback_answer(const rip& loss) {
 
 }  // namespace
 
-void VaskApp::do_off(rip& r) {
+void rip_intake::do_off(rip& r) {
     print_notice("Got routing loss for " + r.off.to_string() + " from " + r.from.to_string());
     bool from_us = our_aka_matches(r.from);
     vask::link sender;
-    if (!from_us && !check_in(r, sender)) {
+    if (!from_us && !links_.check_in(r, sender)) {
         print_info("rip is filtered out");
         ++stats.rips_filtered;
         return;
     }
-    bool all_removed = route_base.process_off(r, from_us);
+    bool all_removed = routes_.process_off(r, from_us);
     routes_changed = true;
     if (!all_removed && from_us)
         throw Ex_Fail("do_off", "Something wrong, self-generated OFF didn't kill all", "");
@@ -59,16 +59,16 @@ void VaskApp::do_off(rip& r) {
                    r.from.to_string() + ", no answer sent");
         return;
     }
-    send_rip_to_link(fallback_answer(r), sender, true);
+    links_.send_rip_to_link(fallback_answer(r), sender, true);
 }
 
 // The next hop of the route that still serves the lost address. A loss of a
 // pattern may keep only narrower routes, none of which covers the pattern:
 // then there is no way to offer and the loss is passed on like a full one
 // (the narrower routes go out again with the next announcements).
-bool VaskApp::remaining_way(const addr& lost, addr& way) const {
+bool rip_intake::remaining_way(const addr& lost, addr& way) const {
     try {
-        way = route_base.find_route(lost, false);
+        way = routes_.find_route(lost, false);
         return true;
     } catch (const Ex_EOF&) {
         print_info("No kept route covers " + lost.to_string());
@@ -76,8 +76,8 @@ bool VaskApp::remaining_way(const addr& lost, addr& way) const {
     }
 }
 
-void VaskApp::broadcast_loss(rip& r) {
+void rip_intake::broadcast_loss(rip& r) {
     add_this_node(r);
     print_info("Broadcasting off for " + r.off.to_string());
-    foreach(r, true);
+    links_.foreach(r, true);
 }

@@ -1,0 +1,284 @@
+// The mail packer: which messages are left alone, a message packed into a
+// mail RIF and marked or killed, file attaches, the request flags, refused
+// subjects, the stop request and names relative to the home directory.
+#include "rif/mail_packer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/run_state.h"
+#include "port/files.h"
+#include "rif/msg_header.h"
+#include "rif/msg_test_support.h"
+#include "rif/rif.h"
+#include "rif/rif_intake_test_support.h"
+
+namespace {
+
+using home_testing::read_file;
+using home_testing::write_file;
+using rif_testing::delivery;
+
+using namespace std::string_literals;
+
+struct message_spec {
+    std::string to = "2:5030/4";
+    uint16_t dest_net = 5030;
+    uint16_t dest_node = 4;
+    int to_point = 0;
+    uint16_t attribute = 0;
+    std::string subject = "Hello";
+};
+
+// A message from 2:5020/1 with an INTL kludge (and TOPT for a point).
+std::string message_bytes(const message_spec& m) {
+    msg_testing::header_fields h;
+    h.orig_net = 5020;
+    h.orig_node = 1;
+    h.dest_net = m.dest_net;
+    h.dest_node = m.dest_node;
+    h.attribute = m.attribute;
+    h.subject = m.subject;
+    std::string text = "\x01INTL " + m.to + " 2:5020/1\r";
+    if (m.to_point != 0) text += "\x01TOPT " + std::to_string(m.to_point) + "\r";
+    text += "Hello there\r"s + '\0';
+    return msg_testing::message(h, text);
+}
+
+uint16_t attribute_of(const std::string& file) {
+    const std::string bytes = read_file(file);
+    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[msg_layout::attribute_offset]) |
+                                 static_cast<unsigned char>(bytes[msg_layout::attribute_offset + 1])
+                                     << 8);
+}
+
+class MailPackerTest : public rif_testing::IntakeTest {
+protected:
+    void SetUp() override {
+        IntakeTest::SetUp();
+        add_route("2:5030/*", "2:5020/7");
+        add_route("2:5040/1", "2:5020/1");
+    }
+
+    std::string put_message(const std::string& name, const message_spec& m) {
+        const std::string bytes = message_bytes(m);
+        write_file(file("mail/" + name), bytes);
+        return bytes;
+    }
+
+    // The console output of one walk over the mail directory.
+    std::string pack(const std::string& dir) {
+        capture();
+        pack_mail(node(), dir.c_str());
+        return captured();
+    }
+
+    rif loaded(const delivery& d) {
+        rif r;
+        r.load(d.file.c_str(), main_address);
+        return r;
+    }
+
+    // The bytes the RIF carries, once its records are cut off.
+    std::string carried(const delivery& d) {
+        unpack_rif(d.file.c_str());
+        return read_file(d.file);
+    }
+
+    bool relay_dir_empty() {
+        return !port::exists(file("routed")) || std::filesystem::is_empty(file("routed"));
+    }
+
+    std::string notice() const { return "*!* Packing mail in " + file("mail") + "\n"; }
+};
+
+struct skip_case {
+    const char* what;
+    message_spec message;
+    bool debug;
+    std::string report;  // what follows the notice line
+};
+
+TEST_F(MailPackerTest, MessagesNotToBeSentAreLeftAsTheyAre) {
+    const std::vector<skip_case> cases = {
+        {"sent", {.attribute = msg_attr::sent}, true, ""},
+        {"orphan", {.attribute = msg_attr::orphan}, true, ""},
+        {"own address", {.to = "2:5020/1", .dest_net = 5020, .dest_node = 1}, true, ""},
+        {"point of own address",
+         {.to = "2:5020/1", .dest_net = 5020, .dest_node = 1, .to_point = 5},
+         true,
+         ""},
+        {"no route",
+         {.to = "2:5050/1", .dest_net = 5050, .dest_node = 1},
+         false,
+         "Error: base::find_route: EOF (Route not found)\n"},
+        {"routed to our node",
+         {.to = "2:5040/1", .dest_net = 5040, .dest_node = 1},
+         true,
+         "Debug: Can't deliver to 2:5040/1.0@fidonet: routed to our node\n"},
+    };
+    for (const skip_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = put_message("1.msg", c.message);
+        cfg.DEBUG = c.debug;
+        EXPECT_EQ(pack(file("mail")), notice() + c.report);
+        EXPECT_EQ(read_file(file("mail/1.msg")), bytes);
+        EXPECT_TRUE(deliveries.empty());
+        EXPECT_TRUE(relay_dir_empty());
+    }
+}
+
+TEST_F(MailPackerTest, AMessageGoesIntoAMailRifAndIsMarkedSent) {
+    const std::string bytes = put_message("1.msg", {});
+    EXPECT_EQ(pack(file("mail")),
+              notice() + "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n");
+
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(deliveries[0].to, "2:5020/7.0@fidonet");
+    EXPECT_EQ(std::filesystem::path(deliveries[0].file).parent_path(), file("routed"));
+    const rif r = loaded(deliveries[0]);
+    EXPECT_EQ(r.type, RIF_MAIL);
+    EXPECT_EQ(r.to, addr("2:5030/4"));
+    EXPECT_EQ(std::string(r.flags.c_str()), "");
+    EXPECT_EQ(carried(deliveries[0]), bytes);
+    EXPECT_EQ(attribute_of(file("mail/1.msg")), msg_attr::sent);
+
+    EXPECT_EQ(pack(file("mail")), notice());
+    EXPECT_EQ(deliveries.size(), 1u);
+}
+
+TEST_F(MailPackerTest, KillSentMovesTheMessageIntoItsRif) {
+    const std::string bytes = put_message("1.msg", {.attribute = msg_attr::kill_sent});
+    pack(file("mail"));
+
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_FALSE(port::exists(file("mail/1.msg")));
+    EXPECT_EQ(carried(deliveries[0]), bytes);
+}
+
+TEST_F(MailPackerTest, AFileAttachSendsACopyOfTheFileAsASecondRif) {
+    port::make_dir(file("files"));
+    write_file(file("files/att.zip"), "zipped\0data"s);
+    const std::string bytes = put_message(
+        "1.msg", {.attribute = msg_attr::file_attached, .subject = file("files/att.zip")});
+    pack(file("mail"));
+
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(loaded(deliveries[0]).type, RIF_MAIL);
+    EXPECT_EQ(carried(deliveries[0]), bytes);
+    const rif attached = loaded(deliveries[1]);
+    EXPECT_EQ(deliveries[1].to, "2:5020/7.0@fidonet");
+    EXPECT_EQ(attached.type, RIF_FILE);
+    EXPECT_EQ(attached.to, addr("2:5030/4"));
+    EXPECT_EQ(std::string(attached.flags.c_str()), "ATT");
+    EXPECT_EQ(std::string(attached.name.c_str()), "att.zip");
+    EXPECT_EQ(carried(deliveries[1]), "zipped\0data"s);
+    EXPECT_EQ(read_file(file("files/att.zip")), "zipped\0data"s);
+    EXPECT_EQ(attribute_of(file("mail/1.msg")), msg_attr::file_attached | msg_attr::sent);
+}
+
+TEST_F(MailPackerTest, TheMailRifCarriesTheRequestFlagsInTheirOrder) {
+    const struct {
+        uint16_t attribute;
+        const char* flags;
+    } cases[] = {
+        {msg_attr::audit_request, "ARQ"},
+        {msg_attr::return_receipt_request, " RRQ"},
+        {msg_attr::is_return_receipt, " REC"},
+        {msg_attr::return_receipt_request | msg_attr::is_return_receipt, " RRQ REC"},
+        {msg_attr::audit_request | msg_attr::is_return_receipt, "ARQ REC"},
+        {msg_attr::audit_request | msg_attr::return_receipt_request |
+             msg_attr::is_return_receipt | msg_attr::kill_sent | msg_attr::local,
+         "ARQ RRQ REC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        deliveries.clear();
+        put_message("1.msg", {.attribute = c.attribute});
+        capture();
+        pack_msg(node(), file("mail/1.msg").c_str());
+        EXPECT_EQ(captured(), "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n");
+        ASSERT_EQ(deliveries.size(), 1u);
+        EXPECT_EQ(std::string(loaded(deliveries[0]).flags.c_str()), c.flags);
+    }
+}
+
+TEST_F(MailPackerTest, AMessageWithoutZoneKludgesIsReportedOnEveryRun) {
+    msg_testing::header_fields h;
+    const std::string bytes = msg_testing::message(h, "\x01MSGID: 2:5020/1 1234\rHi\r"s + '\0');
+    write_file(file("mail/1.msg"), bytes);
+    const std::string report = notice() +
+                               "Error: get_mail_addr: No DOMAIN or INTL kludge in message, unknown "
+                               "zone (" + file("mail/1.msg") + ")\n";
+    EXPECT_EQ(pack(file("mail")), report);
+    EXPECT_EQ(pack(file("mail")), report);
+    EXPECT_EQ(read_file(file("mail/1.msg")), bytes);
+    EXPECT_TRUE(deliveries.empty());
+}
+
+TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
+    port::make_dir(file("files"));
+    const struct {
+        std::string subject;
+        std::string error;
+    } cases[] = {
+        {"", "No attached file named in the subject"},
+        {"   ", "No attached file named in the subject"},
+        {"att\x01.zip\x7f", "Unusable attached file name: att?.zip?"},
+        {"files/none.zip", "Attached file not found: " + file("files/none.zip")},
+        {"files", "Attached file not found: " + file("files")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject);
+        deliveries.clear();
+        const std::string bad = put_message(
+            "1.msg", {.attribute = msg_attr::file_attached, .subject = c.subject});
+        write_file(file("mail/2.msg"), "short");
+        put_message("3.msg", {});
+
+        const std::string out = pack(file("mail"));
+        EXPECT_NE(out.find("Error: pack_msg: " + c.error + " (" + file("mail/1.msg") + ")\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Error: get_header: Can't read *.msg header"), std::string::npos);
+        EXPECT_EQ(read_file(file("mail/1.msg")), bad);
+        ASSERT_EQ(deliveries.size(), 1u);
+        EXPECT_EQ(attribute_of(file("mail/3.msg")), msg_attr::sent);
+    }
+}
+
+TEST_F(MailPackerTest, AStopRequestEndsTheWalkAfterTheMessageInHand) {
+    put_message("1.msg", {});
+    put_message("2.msg", {});
+    stop_requested = 1;
+    const std::string out = pack(file("mail"));
+    stop_requested = 0;
+
+    EXPECT_EQ(deliveries.size(), 1u);
+    EXPECT_NE(out.find("Error: Vask execution shut down by signal or ^C\n"), std::string::npos);
+    EXPECT_EQ(attribute_of(file("mail/1.msg")) | attribute_of(file("mail/2.msg")),
+              msg_attr::sent);
+    EXPECT_NE(attribute_of(file("mail/1.msg")), attribute_of(file("mail/2.msg")));
+}
+
+// The walked directory and a relative attached name are both taken from the
+// home directory (the current one during a run), not from the message's.
+TEST_F(MailPackerTest, RelativeNamesAreTakenFromTheHomeDirectory) {
+    write_file(file("att.txt"), "from home");
+    write_file(file("mail/att.txt"), "beside the message");
+    put_message("1.msg", {.attribute = msg_attr::file_attached, .subject = "att.txt"});
+
+    capture();
+    pack_mail(node(), "mail");
+    EXPECT_EQ(captured(), "*!* Packing mail in mail\n"
+                          "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n");
+    ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(loaded(deliveries[0]).type, RIF_MAIL);
+    EXPECT_EQ(carried(deliveries[1]), "from home");
+    EXPECT_EQ(attribute_of(file("mail/1.msg")), msg_attr::file_attached | msg_attr::sent);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Passing a RIF one hop further; see rif_scan.h.
+#include "app/config.h"
+#include "app/exceptions.h"
+#include "app/output.h"
+#include "fs/copy.h"
+#include "fs/desc.h"
+#include "port/files.h"
+#include "rif/rif_scan.h"
+
+string relay_directory() {
+    string dir = cfg.DIR + "/routed";
+    port::make_dir(dir.c_str());
+    return dir;
+}
+
+// The name is checked before the 'P' record goes on, so a RIF that has to
+// wait does not collect one more record on every run.
+void relay_rif(const rif_node& node, const string& file, const rif& r, const addr& next_hop) {
+    print_info("Got rif for " + r.to.to_string());
+    string moved = relay_directory() + "/" + base_name(file);
+    if (port::exists(moved.c_str()))
+        throw Ex_Fail("relay_rif", "File " + moved + " exist, delaying RIF processing", file);
+    add_path_to_rif(file, node.self);
+    vask_rename(file, moved);
+    node.deliver_to(next_hop, moved);
+    ++stats.rifs_forwarded;
+    ++stats.rifs_total;
+}

@@ -1,0 +1,39 @@
+// RIP intake: what the node does with incoming RIPs. It finds them in a
+// directory (loose or in bundles), reads each one, and hands advertisements,
+// route losses and pings to their handlers. Its dependencies are explicit:
+// the link set (who is a link, their IN rules, and the sending of RIPs to
+// them through its send_rip_to_link), the route base and the approval lists.
+#pragma once
+
+#include "links/links.h"
+#include "routing/approve.h"
+#include "store/base.h"
+#include "store/rip.h"
+#include "text/string.h"
+
+class rip_intake {
+public:
+    rip_intake(links& link_set, base& routes, approve& approvals)
+        : links_(link_set), routes_(routes), approvals_(approvals) {}
+
+    // Every "rip*.rip" of dir, one file at a time; a file is deleted when
+    // its handling succeeded and stays otherwise.
+    void scan_rips(const string& dir);
+    // Reads and dispatches one RIP file; throws on failure.
+    void do_one_rip(const string& path);
+    // An advertisement: checked, stored when it is better, passed on.
+    void do_ad(const string& path, rip& r);
+    // A route loss: the covered routes removed, then the loss passed on or
+    // the reporter answered with a route that avoids it.
+    void do_off(rip& r);
+    // RIP bundles "*.riz" of dir, unpacked into the home directory.
+    void take_bundles(const string& dir);
+
+private:
+    bool remaining_way(const addr& lost, addr& way) const;
+    void broadcast_loss(rip& r);
+
+    links& links_;
+    base& routes_;
+    approve& approvals_;
+};
