@@ -1,6 +1,7 @@
 """A throw-away node directory and a way to run the vask executable in it."""
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 
@@ -14,6 +15,11 @@ class Node:
     def __init__(self, config_lines, root=None):
         self.dir = tempfile.mkdtemp(prefix="vask_node_", dir=root)
         self.write("vask.cfg", "\n".join(config_lines) + "\n")
+        # A small empty message-ID base, so that a first run does not report
+        # making one.
+        with open(self.path("msgid.dat"), "wb") as f:
+            f.write(b"<_MSGID_>\0".ljust(16, b"\0") + struct.pack("<ii", 130, 1) +
+                    bytes(512 - 24) + bytes(130))
 
     def path(self, *names):
         return os.path.join(self.dir, *names)

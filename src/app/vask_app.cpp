@@ -12,10 +12,14 @@
 #include "app/lock.h"
 #include "app/output.h"
 #include "app/run_state.h"
+#include "links/deliver.h"
 #include "links/ping.h"
 #include "links/rip_for_link.h"
 #include "port/files.h"
 #include "port/process.h"
+#include "rif/mail_packer.h"
+#include "rif/rif_scan.h"
+#include "rif/send_file.h"
 #include "store/announce.h"
 #include "store/route_file.h"
 #include "store/routes_changed.h"
@@ -114,6 +118,7 @@ void VaskApp::run(int argc, char** argv) {
         if (stop_requested) return;
     }
 
+    msgids.open_or_rebuild(cfg.DIR + "/msgid.dat", -1, -1);
     ensure_loaded();
     if (stop_requested) return;
     guarded(nullptr, 0, [&] { route_base.load(); });
@@ -123,13 +128,20 @@ void VaskApp::run(int argc, char** argv) {
     if (request.default_scan || request.scan) {
         guarded("Main processor failed", exit_processing,
                 [&] { do_scan(request.announce_now, request.ping_now); });
+        guarded("Mail packer failed", exit_mail_packer, [&] { pack_all_mail(); });
     }
 }
 
+void VaskApp::pack_all_mail() {
+    if (!cfg.VASKMAIL.empty()) pack_mail(rif_context(), cfg.VASKMAIL);
+    if (!cfg.PACKVASKMAIL.empty()) pack_mail(rif_context(), cfg.PACKVASKMAIL);
+}
+
+rif_node VaskApp::rif_context() const { return rif_node{route_base, main_address, deliver}; }
+
 void VaskApp::send_command(const string& file, const string& address_text, bool kill) {
     addr to(address_text);
-    throw Ex_Fail("send_file", "Sending files through routes is not available in this build",
-                  file);
+    send_file(command_line_file_name(file), to, kill, RIF_FILE, "", rif_context());
 }
 
 // The one end of a run, also of a failed one: pending bundles leave, the
@@ -197,6 +209,8 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
         print_error("Can't create flag file " + cfg.PROCESSEDFLAG);
     if (routes_changed) suck_in(route_base);
+    if (!inbound.empty()) scan_rifs(rif_context(), inbound);
+    if (!stop_requested) scan_rifs(rif_context(), cfg.DIR);
 }
 
 void print_help() {

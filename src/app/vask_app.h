@@ -12,6 +12,8 @@
 #include "links/links.h"
 #include "links/zip_list.h"
 #include "routing/approve.h"
+#include "rif/msgid_base.h"
+#include "rif/rif_node.h"
 #include "routing/rip_intake.h"
 #include "store/base.h"
 #include "store/rip.h"
@@ -39,6 +41,7 @@ public:
     base route_base;
     approve approvals;
     rip_intake intake{*this, route_base, approvals};
+    msgid_base msgids;
 
 private:
     // Held from the first successful attempt until finish() is done.
@@ -54,6 +57,10 @@ private:
     bool word_send(const std::vector<string>& args, size_t& i);
     bool word_off(const std::vector<string>& args, size_t& i);
     void send_command(const string& file, const string& address_text, bool kill);
+    void pack_all_mail();
+    // What routed files and mail use of this node: its route base, its main
+    // address and the mailer.
+    rif_node rif_context() const;
     void scan_directory(const string& dir);
 };
 

@@ -63,6 +63,12 @@ void msg_clean_bad_flags(const string& file) {
     });
 }
 
+void msg_drop_file_attach(const string& file) {
+    rewrite_attribute(file, "msg_drop_file_attach", [](uint16_t a) {
+        return static_cast<uint16_t>(a & ~msg_attr::file_attached);
+    });
+}
+
 void msg_add_via_lines(const string& file, const std::vector<addr>& path) {
     const char* where = "msg_add_via_lines";
     port::file_handle f;

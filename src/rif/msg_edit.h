@@ -17,6 +17,12 @@ void msg_mark_sent(const string& file);
 // and put_header.
 void msg_clean_bad_flags(const string& file);
 
+// Clears the File Attached bit of a message that arrived from the network:
+// its subject names a file of the sending node (the attached file travels
+// as a RIF of its own), and left set it would make the mail packer send
+// whatever local file the subject names. Errors as msg_clean_bad_flags.
+void msg_drop_file_attach(const string& file);
+
 // Appends "\x01Via <address>, relayed with VASK\r" for every address of
 // path, in order, in front of the text's terminating zero byte, which is
 // written again after them (a text without one gets one). Ex_Errno

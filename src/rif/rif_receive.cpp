@@ -81,6 +81,7 @@ void do_one_rif(const string& file, const rif& r) {
     if (port::exists(target.c_str()))
         throw Ex_Fail("do_one_rif", "File " + target + " exist, delaying RIF processing", file);
     unpack_rif(file);
+    if (mail) msg_drop_file_attach(file);
     if (mail) reported([&] { msg_clean_bad_flags(file); });
     reported([&] { set_ea_MVMT_ASCII(file.c_str(), ".HISTORY", history(target, r)); });
     if (mail) msg_add_via_lines(file, r.relay_path);

@@ -211,7 +211,8 @@ TEST_F(RifScanTest, UnusableNamesAreRefusedAndTheRifKept) {
     EXPECT_EQ(names_in(file(".")), (std::set<std::string>{"in", "mail"}));
 }
 
-// A stored message with transit bits set, and the same message as received.
+// A stored message with transit bits and File Attached set, and the same
+// message as received: the attach names a file of the sender, so it goes.
 struct mail_case {
     std::string sent;
     std::string received;
@@ -219,7 +220,8 @@ struct mail_case {
 
 mail_case mail_message() {
     msg_testing::header_fields fields;
-    fields.attribute = msg_attr::crash | msg_attr::sent | msg_attr::local | msg_attr::kill_sent;
+    fields.attribute = msg_attr::crash | msg_attr::sent | msg_attr::local | msg_attr::kill_sent |
+                       msg_attr::file_attached;
     std::string sent = msg_testing::message(fields, "Hello\r"s + '\0');
     fields.attribute = msg_attr::kill_sent;
     std::string received = msg_testing::message(fields, "Hello\r") +
