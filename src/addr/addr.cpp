@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 
 addr main_address;
 std::vector<addr> own_addresses;

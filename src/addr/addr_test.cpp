@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "addr/addr.h"
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
-#include "app/text_file.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
+#include "core/text_file.h"
 #include "links/rules.h"
 #include "port/files.h"
 
@@ -23,21 +23,21 @@ struct keyword_row {
     keyword_action apply;
 };
 
-keyword_action text(string config_record::*field) {
+keyword_action text_setting(string config_record::*field) {
     return [field](const string& v, const string&) { cfg.*field = v; };
 }
 
-keyword_action boolean(bool config_record::*field) {
+keyword_action bool_setting(bool config_record::*field) {
     return [field](const string& v, const string& k) { cfg.*field = parse_bool(v, k); };
 }
 
-keyword_action number(int config_record::*field) {
+keyword_action number_setting(int config_record::*field) {
     return [field](const string& v, const string&) {
         cfg.*field = static_cast<int>(to_number(v));
     };
 }
 
-keyword_action period(int config_record::*field) {
+keyword_action period_setting(int config_record::*field) {
     return [field](const string& v, const string& k) {
         cfg.*field = parse_period(v, k, 604800);
     };
@@ -72,45 +72,45 @@ const std::vector<keyword_row>& keyword_table() {
     static const std::vector<keyword_row> table = {
         {"ADDRESS", add_address},
         {"AKA", add_address},
-        {"ANSI", boolean(&C::ANSI)},
-        {"DEBUG", boolean(&C::DEBUG)},
-        {"ANNOUNCEFROMADFILES", boolean(&C::ANNOUNCEFROMADFILES)},
-        {"DIR", text(&C::DIR)},
-        {"INBOUND", text(&C::INBOUND)},
-        {"VASKMAIL", text(&C::VASKMAIL)},
-        {"PACKVASKMAIL", text(&C::PACKVASKMAIL)},
-        {"ZIPMAIL", number(&C::ZIPMAIL)},
+        {"ANSI", bool_setting(&C::ANSI)},
+        {"DEBUG", bool_setting(&C::DEBUG)},
+        {"ANNOUNCEFROMADFILES", bool_setting(&C::ANNOUNCEFROMADFILES)},
+        {"DIR", text_setting(&C::DIR)},
+        {"INBOUND", text_setting(&C::INBOUND)},
+        {"VASKMAIL", text_setting(&C::VASKMAIL)},
+        {"PACKVASKMAIL", text_setting(&C::PACKVASKMAIL)},
+        {"ZIPMAIL", number_setting(&C::ZIPMAIL)},
         {"LOG", [](const string& v, const string&) { open_log(v); }},
-        {"STRIPDOMAIN", boolean(&C::STRIPDOMAIN)},
-        {"POINTROUTING", boolean(&C::POINTROUTING)},
-        {"WILDWORD", text(&C::WILDWORD)},
-        {"ROUTEWILDAFTER", boolean(&C::ROUTEWILDAFTER)},
-        {"ROUTEFILEPATH", text(&C::ROUTEFILEPATH)},
-        {"ROUTEFILENAME", text(&C::ROUTEFILENAME)},
-        {"ROUTEFILEPREF", text(&C::ROUTEFILEPREF)},
-        {"ROUTEFILESUFF", text(&C::ROUTEFILESUFF)},
-        {"ROUTELINE", text(&C::ROUTELINE)},
-        {"BINKOUTBOUND", text(&C::BINKOUTBOUND)},
-        {"BINKOUTBOUNDDEFAULT", text(&C::BINKOUTBOUNDDEFAULT)},
-        {"HPFSOUTBOUND", text(&C::HPFSOUTBOUND)},
-        {"TMAILFILEBOXESFAT", text(&C::TMAILFILEBOXESFAT)},
-        {"TMAILFILEBOXESHPFS", text(&C::TMAILFILEBOXESHPFS)},
-        {"DELIVERCOMMAND", text(&C::DELIVERCOMMAND)},
-        {"DBTIMEOUT", number(&C::DBTIMEOUT)},
+        {"STRIPDOMAIN", bool_setting(&C::STRIPDOMAIN)},
+        {"POINTROUTING", bool_setting(&C::POINTROUTING)},
+        {"WILDWORD", text_setting(&C::WILDWORD)},
+        {"ROUTEWILDAFTER", bool_setting(&C::ROUTEWILDAFTER)},
+        {"ROUTEFILEPATH", text_setting(&C::ROUTEFILEPATH)},
+        {"ROUTEFILENAME", text_setting(&C::ROUTEFILENAME)},
+        {"ROUTEFILEPREF", text_setting(&C::ROUTEFILEPREF)},
+        {"ROUTEFILESUFF", text_setting(&C::ROUTEFILESUFF)},
+        {"ROUTELINE", text_setting(&C::ROUTELINE)},
+        {"BINKOUTBOUND", text_setting(&C::BINKOUTBOUND)},
+        {"BINKOUTBOUNDDEFAULT", text_setting(&C::BINKOUTBOUNDDEFAULT)},
+        {"HPFSOUTBOUND", text_setting(&C::HPFSOUTBOUND)},
+        {"TMAILFILEBOXESFAT", text_setting(&C::TMAILFILEBOXESFAT)},
+        {"TMAILFILEBOXESHPFS", text_setting(&C::TMAILFILEBOXESHPFS)},
+        {"DELIVERCOMMAND", text_setting(&C::DELIVERCOMMAND)},
+        {"DBTIMEOUT", number_setting(&C::DBTIMEOUT)},
         {"HOLD", add_hold_rules},
-        {"ANNOUNCEPERIOD", period(&C::ANNOUNCEPERIOD)},
-        {"PINGPERIOD", period(&C::PINGPERIOD)},
-        {"ZIPCMD", text(&C::ZIPCMD)},
-        {"UNZIPCMD", text(&C::UNZIPCMD)},
+        {"ANNOUNCEPERIOD", period_setting(&C::ANNOUNCEPERIOD)},
+        {"PINGPERIOD", period_setting(&C::PINGPERIOD)},
+        {"ZIPCMD", text_setting(&C::ZIPCMD)},
+        {"UNZIPCMD", text_setting(&C::UNZIPCMD)},
         {"CMDLIMIT", set_cmdlimit},
         {"MAP", [](const string& v, const string&) { cfg.MAP_set = true; cfg.MAP = v; }},
-        {"MAPFORMAT", text(&C::MAPFORMAT)},
+        {"MAPFORMAT", text_setting(&C::MAPFORMAT)},
         {"PROCESSEDFLAG",
          [](const string& v, const string&) {
              cfg.PROCESSEDFLAG_set = true;
              cfg.PROCESSEDFLAG = v;
          }},
-        {"VIASELF", boolean(&C::VIASELF)},
+        {"VIASELF", bool_setting(&C::VIASELF)},
     };
     return table;
 }

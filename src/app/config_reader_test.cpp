@@ -1,10 +1,10 @@
-#include "app/config.h"
+#include "core/config.h"
 #include "app/config_reader.h"
 #include "links/rules.h"
 
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 namespace {
 

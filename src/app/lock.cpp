@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "app/config.h"
-#include "app/exceptions.h"
+#include "core/config.h"
+#include "text/exceptions.h"
 #include "port/files.h"
 #include "port/lock.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "app/config_reader.h"
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "app/out_of_memory.h"
-#include "app/output.h"
-#include "app/run_state.h"
+#include "core/output.h"
+#include "core/run_state.h"
 #include "app/vask_app.h"
 #include "port/files.h"
 #include "port/signals.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "addr/addr.h"
-#include "app/config.h"
+#include "core/config.h"
 #include "app/lock.h"
-#include "app/output.h"
-#include "app/run_state.h"
+#include "core/output.h"
+#include "core/run_state.h"
 #include "links/deliver.h"
 #include "links/ping.h"
 #include "links/rip_for_link.h"

@@ -1,7 +1,7 @@
 // Copy and move; see copy.h and file_ops.h.
 #include "fs/copy.h"
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "fs/file_ops.h"
 #include "port/files.h"
 

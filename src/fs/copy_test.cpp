@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "fs/file_ops.h"
 #include "port/files.h"
-#include "app/failure_text.h"
-#include "port/scratch_dir.h"
+#include "testing/failure_text.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 

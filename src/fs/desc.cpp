@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "fs/desc_list.h"
 #include "fs/ea.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/exceptions.h"
-#include "app/text_file.h"
+#include "text/exceptions.h"
+#include "core/text_file.h"
 #include "port/files.h"
 
 namespace {

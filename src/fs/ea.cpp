@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "fs/ea_value.h"
 #include "port/files.h"
 

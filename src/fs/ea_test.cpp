@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/files.h"
-#include "app/failure_text.h"
-#include "port/scratch_dir.h"
+#include "testing/failure_text.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Builders of the EA value formats; see ea_value.h for the layouts.
 #include "fs/ea_value.h"
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
+#include "text/little_endian.h"
 
 namespace ea {
 
@@ -20,16 +21,16 @@ void put_text(std::string& out, const string& text) {
 std::string list_value(std::uint16_t type, bool typed_entries,
                        const std::vector<string>& texts, const char* where) {
     std::string value;
-    put_le16(value, type);
-    put_le16(value, code_page);
-    put_le16(value, static_cast<std::uint16_t>(texts.size()));
-    if (!typed_entries) put_le16(value, EAT_ASCII);
+    le::append16(value, type);
+    le::append16(value, code_page);
+    le::append16(value, static_cast<std::uint16_t>(texts.size()));
+    if (!typed_entries) le::append16(value, EAT_ASCII);
     for (const string& text : texts) {
         std::size_t length = static_cast<std::size_t>(text.length());
         if (value.size() + length + entry_head > max_value_length)
             throw Ex_Arg(where, "vector too big to fit in EA", "");
-        if (typed_entries) put_le16(value, EAT_ASCII);
-        put_le16(value, static_cast<std::uint16_t>(length));
+        if (typed_entries) le::append16(value, EAT_ASCII);
+        le::append16(value, static_cast<std::uint16_t>(length));
         put_text(value, text);
     }
     return value;
@@ -37,18 +38,13 @@ std::string list_value(std::uint16_t type, bool typed_entries,
 
 }  // namespace
 
-void put_le16(std::string& out, std::uint16_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
 std::string ascii_value(const string& text) {
     std::size_t length = static_cast<std::size_t>(text.length());
     if (length + entry_head > max_value_length)
         throw Ex_Arg("set_ea_ASCII", "text too big to fit in EA", "");
     std::string value;
-    put_le16(value, EAT_ASCII);
-    put_le16(value, static_cast<std::uint16_t>(length));
+    le::append16(value, EAT_ASCII);
+    le::append16(value, static_cast<std::uint16_t>(length));
     put_text(value, text);
     return value;
 }

@@ -27,9 +27,6 @@ constexpr std::uint16_t code_page = 0;
 constexpr std::size_t max_value_length = 65535;
 constexpr std::size_t max_name_length = 255;
 
-// Appends v as two bytes, least significant first.
-void put_le16(std::string& out, std::uint16_t v);
-
 // The EAT_ASCII value of a text. A text too long for a value raises Ex_Arg
 // (where "set_ea_ASCII", what "text too big to fit in EA").
 std::string ascii_value(const string& text);

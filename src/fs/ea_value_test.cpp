@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
-#include "app/failure_text.h"
+#include "text/exceptions.h"
+#include "testing/failure_text.h"
 
 namespace {
 

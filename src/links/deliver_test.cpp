@@ -2,25 +2,25 @@
 // command with every outside value quoted, and the failures that stop it.
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "links/deliver.h"
 #include "links/outbound.h"
 #include "links/rules.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 #include "port/files.h"
 
 namespace {
 
-class DeliverTest : public LinksTest {
+class DeliverTest : public home_testing::HomeTest {
 protected:
     void SetUp() override {
-        LinksTest::SetUp();
+        home_testing::HomeTest::SetUp();
         start_dir = port::current_dir();
         port::change_dir(dir());
     }
     void TearDown() override {
         port::change_dir(start_dir);
-        LinksTest::TearDown();
+        home_testing::HomeTest::TearDown();
     }
     void configure_all_outbounds() {
         cfg.BINKOUTBOUND = (dir() + "\\bink").c_str();  // '\' separates too

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 
 links::~links() = default;
 

@@ -2,11 +2,11 @@
 // modifier words that apply to the direction last selected (OUT at first).
 #include <cstring>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "links/links.h"
-#include "app/text_file.h"
+#include "core/text_file.h"
 #include "links/time_modifier.h"
 #include "port/files.h"
 

@@ -1,14 +1,16 @@
 // "links.cfg": link lines, modifiers per direction, TIME+= values, errors.
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "links/links.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 #include "links/time_modifier.h"
 
 namespace {
 
-class LinksCfgTest : public LinksTest {
+using home_testing::stderr_of;
+
+class LinksCfgTest : public home_testing::HomeTest {
 protected:
     const vask::link& add(const char* line) {
         set.add_user(line);

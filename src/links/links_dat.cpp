@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <utility>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "links/links.h"
-#include "app/text_file.h"
+#include "core/text_file.h"
 #include "port/files.h"
 
 void links::load_base() {

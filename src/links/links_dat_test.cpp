@@ -1,12 +1,14 @@
 // "links.dat": round trip, bad lines and the links1.dat fallback.
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "links/links.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 #include "port/files.h"
 
 namespace {
+
+using home_testing::stderr_of;
 
 const char* const two_links = "2:5020/1 2:5020/100\n2:5020/1 2:5030/7 IN -1:*/*\n";
 const char* const line_100 =
@@ -14,7 +16,7 @@ const char* const line_100 =
 const char* const line_7 =
     "2:5020/1.0@fidonet 2:5030/7.0@fidonet 0 0 0 0 0 0 0 0 0 5 0 : : !\n";
 
-class LinksDatTest : public LinksTest {};
+class LinksDatTest : public home_testing::HomeTest {};
 
 TEST_F(LinksDatTest, SaveWritesEveryLinkAndLoadReadsItBack) {
     write("links.cfg", two_links);

@@ -4,11 +4,13 @@
 #include <ctime>
 #include <vector>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "links/links.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 
 namespace {
+
+using home_testing::stderr_of;
 
 rip from_rip(const char* from, unsigned char type = RIP_AD) {
     rip r;
@@ -35,10 +37,10 @@ public:
     addr failing;
 };
 
-class LinksSetTest : public LinksTest {
+class LinksSetTest : public home_testing::HomeTest {
 protected:
     void SetUp() override {
-        LinksTest::SetUp();
+        home_testing::HomeTest::SetUp();
         write("links.cfg",
               "2:5020/1 2:5020/100 IN -2:5040/*\n"
               "2:5020/2 2:5030/7\n"

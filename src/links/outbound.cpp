@@ -2,10 +2,10 @@
 // the list names, outbound_names.h.
 #include "links/outbound.h"
 
-#include "app/config.h"
-#include "app/exceptions.h"
+#include "core/config.h"
+#include "text/exceptions.h"
 #include "links/outbound_names.h"
-#include "app/text_file.h"
+#include "core/text_file.h"
 #include "port/files.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Outbound list names of the four layouts; see outbound_names.h.
 #include "links/outbound_names.h"
 
-#include "app/config.h"
+#include "core/config.h"
 
 namespace {
 

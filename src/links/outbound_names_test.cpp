@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "links/outbound_names.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
-class OutboundNamesTest : public LinksTest {
+class OutboundNamesTest : public home_testing::HomeTest {
 protected:
     void SetUp() override {
-        LinksTest::SetUp();
+        home_testing::HomeTest::SetUp();
         cfg.BINKOUTBOUND = "C:\\BINK";
         cfg.BINKOUTBOUNDDEFAULT = "OUTBOUND";
         cfg.HPFSOUTBOUND = "C:\\OUT";

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "links/links.h"
-#include "app/stamp_file.h"
+#include "core/stamp_file.h"
 #include "port/files.h"
 
 namespace {

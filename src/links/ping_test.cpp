@@ -4,14 +4,16 @@
 #include <ctime>
 #include <vector>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "links/links.h"
 #include "links/ping.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
-class PingTest : public LinksTest {
+using home_testing::stderr_of;
+
+class PingTest : public home_testing::HomeTest {
 protected:
     void stamp(long seconds_ago) {
         write("Ping.Tim", std::to_string(static_cast<long>(std::time(nullptr)) - seconds_ago));

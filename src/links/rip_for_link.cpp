@@ -3,11 +3,11 @@
 
 #include <cerrno>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
-#include "app/text_file.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
+#include "core/text_file.h"
 #include "port/files.h"
 
 namespace {

@@ -4,17 +4,19 @@
 
 #include <ctime>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "links/rip_for_link.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 #include "port/files.h"
 
 namespace {
 
-class RipForLinkTest : public LinksTest {
+using home_testing::stderr_of;
+
+class RipForLinkTest : public home_testing::HomeTest {
 protected:
     void SetUp() override {
-        LinksTest::SetUp();
+        home_testing::HomeTest::SetUp();
         l.our_address = addr(string("2:5020/2"));
         l.address = addr(string("2:5020/100"));
         l.out_rules.rules.rules = {restriction{false, addr(string("2:5040/*"))}};

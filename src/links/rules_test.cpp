@@ -5,7 +5,7 @@
 
 #include "links/deliver.h"
 #include "links/rules.h"
-#include "links/test_support.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ rip ad_rip(const char* ad) {
     return r;
 }
 
-class RulesTest : public LinksTest {};
+class RulesTest : public home_testing::HomeTest {};
 
 TEST_F(RulesTest, DecideTakesTheLastMatchingRuleOrTheDefault) {
     restriction_list none;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <climits>
 
-#include "app/output.h"
+#include "core/output.h"
 
 namespace {
 

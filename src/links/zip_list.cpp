@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
 #include "links/deliver.h"
 #include "port/files.h"
 #include "port/process.h"

@@ -2,17 +2,19 @@
 // vector, the one-by-one fallback, and what a flush leaves behind.
 #include <gtest/gtest.h>
 
-#include "app/exceptions.h"
-#include "links/test_support.h"
+#include "text/exceptions.h"
+#include "testing/home_fixture.h"
 #include "links/zip_list.h"
 #include "port/files.h"
 
 namespace {
 
-class ZipListTest : public LinksTest {
+using home_testing::stderr_of;
+
+class ZipListTest : public home_testing::HomeTest {
 protected:
     void SetUp() override {
-        LinksTest::SetUp();
+        home_testing::HomeTest::SetUp();
         port::make_dir(file("out"));
         cfg.BINKOUTBOUND = dir().c_str();
         cfg.BINKOUTBOUNDDEFAULT = "outbound";

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "port/scratch_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace port {
 namespace {

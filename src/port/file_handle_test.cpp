@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
-#include "port/scratch_dir.h"
-#include "text/little_endian.h"
+#include "testing/scratch_dir.h"
 
 namespace port {
 namespace {
@@ -46,23 +45,6 @@ TEST(FileHandle, OpenModesReportTheirFailures) {
     ASSERT_EQ(f.size(size), 0);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(f.open(dir.path() + "\\missing\\x", open_mode::create_always), ENOENT);
-}
-
-TEST(LittleEndian, RoundTripsAndNeverReadsPastTheEnd) {
-    unsigned char b[6] = {0};
-    le::put32(b + 1, -2);
-    EXPECT_EQ(b[1], 0xFE);
-    EXPECT_EQ(b[4], 0xFF);
-    int32_t v = 0;
-    EXPECT_TRUE(le::get32_at(b, 6, 1, v));
-    EXPECT_EQ(v, -2);
-    EXPECT_TRUE(le::get32_at(b, 6, 2, v));
-    EXPECT_FALSE(le::get32_at(b, 6, 3, v));
-    EXPECT_FALSE(le::get32_at(b, 6, 7, v));
-    EXPECT_FALSE(le::get32_at(b, 3, 0, v));
-    EXPECT_EQ(le::encode32(11), std::string("\x0b\0\0\0", 4));
-    le::put16(b, 0x1234);
-    EXPECT_EQ(le::get16(b), 0x1234);
 }
 
 }  // namespace

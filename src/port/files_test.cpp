@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include "port/scratch_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace port {
 namespace {

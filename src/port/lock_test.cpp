@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "port/files.h"
-#include "port/scratch_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace port {
 namespace {

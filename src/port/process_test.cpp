@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 
-#include "port/scratch_dir.h"
+#include "testing/scratch_dir.h"
 
 namespace port {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "addr/addr.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
-#include "app/run_state.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
+#include "core/run_state.h"
 #include "port/files.h"
 #include "rif/msg_address.h"
 #include "rif/msg_edit.h"

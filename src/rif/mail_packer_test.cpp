@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/run_state.h"
+#include "core/run_state.h"
 #include "port/files.h"
 #include "rif/msg_header.h"
-#include "rif/msg_test_support.h"
+#include "testing/msg_files.h"
 #include "rif/rif.h"
-#include "rif/rif_intake_test_support.h"
+#include "testing/rif_intake.h"
 
 namespace {
 

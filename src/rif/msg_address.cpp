@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "port/file_handle.h"
 #include "rif/msg_header.h"
 #include "rif/msg_kludges.h"

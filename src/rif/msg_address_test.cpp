@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/exceptions.h"
-#include "app/home_fixture.h"
+#include "text/exceptions.h"
+#include "testing/home_fixture.h"
 #include "rif/msg_address.h"
-#include "rif/msg_test_support.h"
+#include "testing/msg_files.h"
 
 namespace {
 

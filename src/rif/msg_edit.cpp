@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/file_handle.h"
 #include "rif/msg_header.h"
 

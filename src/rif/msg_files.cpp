@@ -3,8 +3,8 @@
 
 #include <cctype>
 
-#include "app/exceptions.h"
-#include "app/filer.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
 #include "port/files.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/files.h"
-#include "port/scratch_dir.h"
+#include "testing/scratch_dir.h"
 #include "rif/msg_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "text/little_endian.h"
 
 uint16_t msg_header::word_at(size_t offset) const { return le::get16(bytes.data() + offset); }

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/file_handle.h"
-#include "port/scratch_dir.h"
+#include "testing/scratch_dir.h"
 #include "rif/msg_header.h"
-#include "rif/msg_test_support.h"
+#include "testing/msg_files.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 namespace {
 

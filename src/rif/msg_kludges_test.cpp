@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/file_handle.h"
-#include "port/scratch_dir.h"
+#include "testing/scratch_dir.h"
 #include "rif/msg_kludges.h"
-#include "rif/msg_test_support.h"
+#include "testing/msg_files.h"
 
 namespace {
 

@@ -4,15 +4,13 @@
 
 #include <cstring>
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "port/files.h"
 #include "port/process_id.h"
 #include "text/little_endian.h"
 
 namespace {
-
-const char signature[msgid_layout::signature_size] = "<_MSGID_>";
 
 bool sizes_valid(long long page_size, long long pages) {
     return page_size >= msgid_layout::min_page_size && pages >= 1;
@@ -25,35 +23,6 @@ string size_text(int page_size, int pages) {
 }
 
 }  // namespace
-
-msgid_base::header msgid_base::header::make(int page_size, int pages) {
-    header h;
-    std::memcpy(h.bytes.data(), signature, sizeof signature);
-    le::put32(h.bytes.data() + msgid_layout::page_size_offset, page_size);
-    le::put32(h.bytes.data() + msgid_layout::pages_offset, pages);
-    return h;
-}
-
-bool msgid_base::header::signature_ok() const {
-    return std::memcmp(bytes.data(), signature, sizeof signature) == 0;
-}
-
-int msgid_base::header::page_size() const {
-    return le::get32(bytes.data() + msgid_layout::page_size_offset);
-}
-
-int msgid_base::header::pages() const { return le::get32(bytes.data() + msgid_layout::pages_offset); }
-
-void msgid_base::header::read(port::file_handle& file) {
-    size_t got = 0;
-    if (file.read_at(0, bytes.data(), bytes.size(), got) != 0 || got != bytes.size())
-        throw Ex_Fail("header::read", "read error", "");
-}
-
-void msgid_base::header::write(port::file_handle& file) const {
-    if (file.write_at(0, bytes.data(), bytes.size()) != 0)
-        throw Ex_Fail("header::write", "write error", "");
-}
 
 msgid_base::msgid_base(const string& file, int page_size, int pages) {
     open_or_rebuild(file, page_size, pages);

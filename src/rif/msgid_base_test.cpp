@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/exceptions.h"
-#include "app/home_fixture.h"
+#include "text/exceptions.h"
+#include "testing/home_fixture.h"
 #include "port/files.h"
 #include "port/process_id.h"
 #include "rif/msgid_base.h"

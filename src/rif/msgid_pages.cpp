@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 int msgid_hash(const string& id, int pages) {
     if (pages < 1) throw Ex_Arg("msgid_hash", "Invalid page count", "");

@@ -6,9 +6,9 @@
 #include <climits>
 #include <ctime>
 
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
 #include "fs/copy.h"
 
 namespace {

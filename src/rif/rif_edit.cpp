@@ -1,6 +1,6 @@
 // Changing an existing RIF: a relaying node's path record, and cutting the
 // tail off to give back the carried file.
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "rif/rif.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "rif/rif.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Receiving a RIF addressed to this node; see rif_scan.h.
 #include <vector>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
 #include "fs/copy.h"
 #include "fs/desc.h"
 #include "fs/ea.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "text/little_endian.h"
 
 int open_rif_stream(rif_stream& stream, const string& name, port::open_mode mode) {

@@ -1,7 +1,7 @@
 // Passing a RIF one hop further; see rif_scan.h.
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "fs/copy.h"
 #include "fs/desc.h"
 #include "port/files.h"

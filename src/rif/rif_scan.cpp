@@ -2,10 +2,10 @@
 // relaying; see rif_scan.h.
 #include "rif/rif_scan.h"
 
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
-#include "app/run_state.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
+#include "core/run_state.h"
 
 void scan_rifs(const rif_node& node, const string& dir) {
     filer found(dir, "rif*.ri?");

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptions.h"
-#include "app/run_state.h"
+#include "text/exceptions.h"
+#include "core/run_state.h"
 #include "fs/ea_value.h"
 #include "port/files.h"
-#include "rif/msg_test_support.h"
-#include "rif/rif_intake_test_support.h"
+#include "testing/msg_files.h"
+#include "testing/rif_intake.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptions.h"
-#include "app/failure_text.h"
-#include "app/home_fixture.h"
+#include "text/exceptions.h"
+#include "testing/failure_text.h"
+#include "testing/home_fixture.h"
 #include "port/file_handle.h"
 #include "port/files.h"
 #include "text/little_endian.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "fs/desc.h"
 #include "port/files.h"
 #include "rif/rif.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptions.h"
-#include "app/failure_text.h"
+#include "text/exceptions.h"
+#include "testing/failure_text.h"
 #include "port/files.h"
 #include "rif/rif.h"
-#include "rif/rif_intake_test_support.h"
+#include "testing/rif_intake.h"
 #include "text/path.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // strangers and by the link's IN rules, asking the route base, storing an
 // accepted route and passing the RIP on with this node added to its path.
 #include "addr/addr.h"
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "routing/rip_intake.h"
 #include "routing/host_routing.h"
 #include "routing/map.h"

@@ -2,12 +2,12 @@
 #include "routing/approve.h"
 
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
 #include "port/files.h"
-#include "app/text_file.h"
+#include "core/text_file.h"
 
 namespace {
 

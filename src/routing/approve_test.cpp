@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/home_fixture.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_F(ApproveTest, BadLinesAreReportedAndTheRestOfTheFileIsRead) {
-    write_file(dir.file("links.ap"),
+    write_file(home.file("links.ap"),
                "; a comment\n"
                "\n"
                "   \t\n"
@@ -42,8 +42,8 @@ TEST_F(ApproveTest, BadLinesAreReportedAndTheRestOfTheFileIsRead) {
 }
 
 TEST_F(ApproveTest, EntriesApproveExactlyWhatTheyNameInTheirOrder) {
-    write_file(dir.file("a.ap"), "2:5020/1 2:5021/*\n2:5020/1 2:5022/7\n");
-    write_file(dir.file("b.AP"), "2:5020/1 2:5021/*\n");
+    write_file(home.file("a.ap"), "2:5020/1 2:5021/*\n2:5020/1 2:5022/7\n");
+    write_file(home.file("b.AP"), "2:5020/1 2:5021/*\n");
     EXPECT_TRUE(is_approved("2:5020/1", "2:5021/*"));
     EXPECT_TRUE(is_approved("2:5020/1", "2:5022/7"));
     EXPECT_FALSE(is_approved("2:5020/1", "2:5021/5"));     // a pattern is not matched
@@ -57,7 +57,7 @@ TEST_F(ApproveTest, ListsAreReadOnceAtTheFirstTest) {
     EXPECT_FALSE(lists.loaded);
     EXPECT_FALSE(is_approved("2:5020/1", "2:5021/*"));
     EXPECT_TRUE(lists.loaded);
-    write_file(dir.file("late.ap"), "2:5020/1 2:5021/*\n");
+    write_file(home.file("late.ap"), "2:5020/1 2:5021/*\n");
     EXPECT_FALSE(is_approved("2:5020/1", "2:5021/*"));
 }
 
@@ -73,7 +73,7 @@ TEST_F(ApproveTest, AnUnreadableFileIsReportedWithItsName) {
 }
 
 TEST_F(ApproveTest, AMissingHomeDirectoryLeavesTheSetEmpty) {
-    cfg.DIR = (dir.path() + "/nowhere").c_str();
+    cfg.DIR = (home.path() + "/nowhere").c_str();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(is_approved("2:5020/1", "2:5021/*"));
     std::string out = testing::internal::GetCapturedStderr();

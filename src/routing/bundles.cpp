@@ -4,11 +4,11 @@
 // the bundle is deleted, and the RIPs it held are processed at once.
 #include <cerrno>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
-#include "app/run_state.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
+#include "core/run_state.h"
 #include "routing/rip_intake.h"
 #include "port/dir.h"
 #include "port/files.h"

@@ -1,7 +1,7 @@
 // The host-routing test; see host_routing.h.
 #include "routing/host_routing.h"
 
-#include "app/output.h"
+#include "core/output.h"
 
 bool host_routing_ok(const addr& creator, const addr& ad) {
     print_debug("Testing for host (" + creator.to_string() + ") routing for net " +

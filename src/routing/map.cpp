@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <string>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
 
 namespace {
 

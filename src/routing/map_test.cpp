@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "app/config.h"
-#include "app/exceptions.h"
+#include "core/config.h"
+#include "text/exceptions.h"
 #include "port/files.h"
-#include "app/home_fixture.h"
+#include "testing/home_fixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <vector>
 
-#include "app/home_fixture.h"
-#include "app/run_state.h"
+#include "testing/home_fixture.h"
+#include "core/run_state.h"
 #include "port/files.h"
 #include "store/routes_changed.h"
 

@@ -2,10 +2,10 @@
 // checking it is addressed to this node and handing it to its handler. A
 // file is deleted only when its whole handling succeeded.
 #include "addr/addr.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
-#include "app/run_state.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
+#include "core/run_state.h"
 #include "routing/rip_intake.h"
 #include "port/files.h"
 

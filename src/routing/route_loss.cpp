@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "addr/addr.h"
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "routing/rip_intake.h"
 #include "routing/relay.h"
 #include "store/routes_changed.h"

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
 #include "port/files.h"
-#include "app/stamp_file.h"
-#include "app/text_file.h"
+#include "core/stamp_file.h"
+#include "core/text_file.h"
 #include "store/rip.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/config.h"
-#include "app/exceptions.h"
+#include "core/config.h"
+#include "text/exceptions.h"
 #include "port/dir.h"
 #include "port/files.h"
-#include "app/home_fixture.h"
+#include "testing/home_fixture.h"
 #include "store/rip.h"
 
 namespace {
@@ -32,13 +32,13 @@ protected:
 
     std::vector<rip> stored_rips() {
         std::vector<std::string> names;
-        EXPECT_EQ(port::list_regular_files(dir.path(), names), 0);
+        EXPECT_EQ(port::list_regular_files(home.path(), names), 0);
         std::sort(names.begin(), names.end());
         std::vector<rip> rips;
         for (const std::string& name : names) {
             if (name.rfind("rip", 0) != 0) continue;
             rips.emplace_back();
-            rips.back().load(dir.file(name).c_str());
+            rips.back().load(home.file(name).c_str());
         }
         return rips;
     }
@@ -87,10 +87,10 @@ TEST_F(AnnounceTest, FirstRunAnnouncesEveryOwnAddressAndWritesTheStamp) {
     EXPECT_TRUE(has_rip_for(rips, "2:5020/1@fidonet"));
     EXPECT_TRUE(has_rip_for(rips, "2:5020/0@fidonet"));
 
-    long long stamp = std::stoll(read_file(dir.file("Announce.Tim")));
+    long long stamp = std::stoll(read_file(home.file("Announce.Tim")));
     EXPECT_GE(stamp, before);
     EXPECT_LE(stamp, after);
-    EXPECT_EQ(read_file(dir.file("Announce.Tim")), std::to_string(stamp));  // no line end
+    EXPECT_EQ(read_file(home.file("Announce.Tim")), std::to_string(stamp));  // no line end
     EXPECT_FALSE(announce_due());
 }
 
@@ -216,7 +216,7 @@ TEST_F(AnnounceTest, AdFilesAreAnnouncedLineByLineWhenSwitchedOn) {
     EXPECT_EQ(rips.size(), 3u);
     EXPECT_TRUE(has_rip_for(rips, "2:5021/*"));
     EXPECT_TRUE(has_rip_for(rips, "2:5022/*"));
-    EXPECT_TRUE(port::exists(dir.file("Announce.Tim")));
+    EXPECT_TRUE(port::exists(home.file("Announce.Tim")));
 }
 
 TEST_F(AnnounceTest, FileFailuresNameTheFile) {
@@ -234,7 +234,7 @@ TEST_F(AnnounceTest, FileFailuresNameTheFile) {
         EXPECT_STREQ(e.where.c_str(), "file_is_newer");
         EXPECT_STREQ(e.what.c_str(), "Can't stat file missing.ad");
     }
-    cfg.DIR = (dir.path() + "/nowhere").c_str();
+    cfg.DIR = (home.path() + "/nowhere").c_str();
     try {
         mark_announce();
         FAIL() << "no exception";

@@ -5,9 +5,9 @@
 
 #include <ctime>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 
 namespace {
 

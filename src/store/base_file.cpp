@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
-#include "app/text_file.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
+#include "core/text_file.h"
 #include "port/files.h"
 #include "store/base.h"
 

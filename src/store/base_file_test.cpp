@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/files.h"
 #include "store/base.h"
-#include "app/home_fixture.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(BaseFileTest, SaveFailuresNameTheirStep) {
         EXPECT_EQ(e.what, "Can't create base");
     }
     // A base that cannot be moved aside or deleted: the new one stays in .Tmp.
-    cfg.DIR = dir.path().c_str();
+    cfg.DIR = home.path().c_str();
     ASSERT_EQ(port::make_dir(base_path()), 0);
     ASSERT_EQ(port::make_dir(base_path(".Old")), 0);
     write_file(base_path(".Old/keep"), "x");

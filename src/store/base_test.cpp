@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/exceptions.h"
-#include "app/home_fixture.h"
+#include "text/exceptions.h"
+#include "testing/home_fixture.h"
 
 namespace {
 

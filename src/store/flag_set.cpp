@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 string flags_text(const flag_set& set) {
     string text;

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "app/exceptions.h"
-#include "app/filer.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/filer.h"
+#include "core/output.h"
 #include "port/files.h"
 
 namespace {

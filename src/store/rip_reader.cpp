@@ -2,9 +2,9 @@
 // that complete or refuse the record.
 #include <cstdio>
 
-#include "app/exceptions.h"
-#include "app/output.h"
-#include "app/text_file.h"
+#include "text/exceptions.h"
+#include "core/output.h"
+#include "core/text_file.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
 #include "store/rip.h"

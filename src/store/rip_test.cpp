@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "app/exceptions.h"
-#include "app/home_fixture.h"
+#include "text/exceptions.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ TEST_F(RipTest, WrittenRipHasTheExactFormAndReadsBackTheSame) {
     r.seenby = {addr("2:5020/*")};
     r.extra_lines = {"X-Foo bar", ""};
 
-    string name = r.save_to_dir(dir.path().c_str());
-    std::string base_name = std::string(name.c_str()).substr(dir.path().size() + 1);
+    string name = r.save_to_dir(home.path().c_str());
+    std::string base_name = std::string(name.c_str()).substr(home.path().size() + 1);
     ASSERT_EQ(base_name.size(), 12u);
     EXPECT_EQ(base_name.substr(0, 3), "rip");
     EXPECT_EQ(base_name.substr(8), ".rip");

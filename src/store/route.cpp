@@ -2,8 +2,8 @@
 // better rules; see route.h.
 #include "store/route.h"
 
-#include "app/config.h"
-#include "app/output.h"
+#include "core/config.h"
+#include "core/output.h"
 
 string route_line(const route& r) {
     string line;

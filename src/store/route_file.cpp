@@ -3,10 +3,10 @@
 
 #include <cerrno>
 
-#include "app/config.h"
-#include "app/exceptions.h"
-#include "app/output.h"
-#include "app/text_file.h"
+#include "core/config.h"
+#include "text/exceptions.h"
+#include "core/output.h"
+#include "core/text_file.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
 

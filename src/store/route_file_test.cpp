@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/files.h"
-#include "app/home_fixture.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         HomeTest::SetUp();
         main_address = addr("2:9999/1@fidonet");
         own_addresses = {main_address};
-        cfg.ROUTEFILEPATH = dir.path().c_str();
+        cfg.ROUTEFILEPATH = home.path().c_str();
         cfg.ROUTEFILENAME = "routes.inc";
     }
     void add(const char* dest, const char* via) {
@@ -164,7 +164,7 @@ TEST_F(RouteFileTest, EmptyPathOrNameLeavesTheOldFileAlone) {
     capture();
     cfg.ROUTEFILEPATH = "";
     suck_in(routes);
-    cfg.ROUTEFILEPATH = dir.path().c_str();
+    cfg.ROUTEFILEPATH = home.path().c_str();
     cfg.ROUTEFILENAME = "";
     suck_in(routes);
     EXPECT_EQ(captured(), "");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/home_fixture.h"
+#include "testing/home_fixture.h"
 
 namespace {
 

@@ -48,4 +48,10 @@ inline uint16_t get16(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
+// Appends v to out as two bytes, least significant first.
+inline void append16(std::string& out, uint16_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+
 }  // namespace le

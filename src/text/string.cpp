@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -276,7 +276,7 @@ int string::vprint(const char* format, va_list args) {
 void string::save(FILE* f) const {
     if (std::fputs(rep->text, f) == EOF || std::fputs("\n", f) == EOF) {
         int err = errno;
-        throw_if_errno(err ? err : EIO, "string::save", "Write error");
+        throw Ex_Errno("string::save", "Write error", err ? err : EIO);
     }
 }
 
@@ -309,7 +309,7 @@ void string::load(FILE* f) {
         int n = read_chunk(chunk, chunk_size, f);
         if (n == 0) {
             int err = errno;
-            if (std::ferror(f)) throw_if_errno(err ? err : EIO, "string::load", "Read error");
+            if (std::ferror(f)) throw Ex_Errno("string::load", "Read error", err ? err : EIO);
             if (!started) throw Ex_EOF("string::load", "EOF", "");
             return;
         }

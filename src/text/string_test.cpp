@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -455,20 +455,6 @@ TEST(String, CaseConversionsAndNumbers) {
     const Case numbers[] = {{"42", 42}, {"  42x", 42}, {"-7", -7}, {"+3", 3},
                             {"abc", 0}, {"", 0},       {"\t12 3", 12}};
     for (const Case& c : numbers) EXPECT_EQ(to_number(string(c.in)), c.want) << c.in;
-}
-
-TEST(Exceptions, ErrnoTextAndHelper) {
-    Ex_Errno e("where", "what", 13);
-    EXPECT_EQ(text(e.extra), "13");
-    EXPECT_NO_THROW(throw_if_errno(0, "w", "x"));
-    try {
-        throw_if_errno(ENOENT, "port::open", "Open error");
-        ADD_FAILURE() << "no throw for an error number";
-    } catch (const Ex_Errno& e) {
-        EXPECT_EQ(text(e.where), "port::open");
-        EXPECT_EQ(text(e.what), "Open error");
-        EXPECT_EQ(text(e.extra), decimal(ENOENT));
-    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/home_fixture.h"
+#include "testing/home_fixture.h"
 #include "port/files.h"
 #include "rif/rif_node.h"
 #include "store/base.h"

@@ -1,4 +1,4 @@
-#include "app/filer.h"
+#include "core/filer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/exceptions.h"
-#include "port/scratch_dir.h"
+#include "text/exceptions.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Directory search, unique temporary names and two path helpers; see filer.h.
-#include "app/filer.h"
+#include "core/filer.h"
 
 #include <cerrno>
 #include <ctime>
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 #include "port/dir.h"
 #include "port/files.h"
 #include "port/process_id.h"

@@ -1,11 +1,11 @@
 // Time-stamp files; see stamp_file.h.
-#include "app/stamp_file.h"
+#include "core/stamp_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/exceptions.h"
-#include "app/text_file.h"
+#include "text/exceptions.h"
+#include "core/text_file.h"
 #include "port/files.h"
 
 bool read_stamp_file(const string& name, long long& value) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "port/files.h"
 #include "text/string.h"
 

@@ -1,8 +1,8 @@
 // Reading line-oriented text files; see text_file.h.
-#include "app/text_file.h"
+#include "core/text_file.h"
 
-#include "app/exceptions.h"
-#include "app/output.h"
+#include "text/exceptions.h"
+#include "core/output.h"
 
 bool read_meaningful_line(FILE* f, string& line, line_trim trim) {
     for (;;) {

@@ -1,10 +1,10 @@
 // Console and log output; see output.h.
-#include "app/output.h"
+#include "core/output.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "app/config.h"
+#include "core/config.h"
 #include "port/files.h"
 
 run_statistics stats;

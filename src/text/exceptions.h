@@ -2,6 +2,9 @@
 // kinds); Nomem_Ex is never caught and ends the process.
 #pragma once
 
+#include <array>
+#include <cstdio>
+
 #include "text/string.h"
 
 class Empty_Ex {};
@@ -26,7 +29,15 @@ public:
 // A failed system or file call; extra holds the error number in decimal.
 class Ex_Errno : public General_Ex {
 public:
-    Ex_Errno(const string& where, const string& what, long error_number);
+    Ex_Errno(const string& where, const string& what, long error_number)
+        : General_Ex(where, what, decimal_text(error_number).data()) {}
+
+private:
+    static std::array<char, 24> decimal_text(long n) {
+        std::array<char, 24> text{};
+        std::snprintf(text.data(), text.size(), "%ld", n);
+        return text;
+    }
 };
 
 // An operation that failed to complete.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 
 namespace failure_testing {
 

@@ -1,4 +1,4 @@
 // The configuration record; see config.h.
-#include "app/config.h"
+#include "core/config.h"
 
 config_record cfg;

@@ -1,12 +1,12 @@
-#include "app/output.h"
+#include "core/output.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "app/config.h"
-#include "port/scratch_dir.h"
+#include "core/config.h"
+#include "testing/scratch_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // and with its plain prefix to the log when one is open.
 #pragma once
 
-#include "app/exceptions.h"
+#include "text/exceptions.h"
 #include "text/string.h"
 
 void print_info(const string& text);
