@@ -168,14 +168,9 @@ void VaskApp::send_rip_to_link(rip r, vask::link l, bool check) {
 void VaskApp::off_command(const string& address_text) {
     addr lost(address_text);
     print_notice("Processing route loss for " + lost.to_string());
-    rip loss;
-    loss.type = RIP_OFF;
-    loss.set_created(std::time(nullptr));
-    loss.hops = 0;
-    loss.from = loss.to = loss.creator = main_address;
+    rip loss = rip_from_this_node(RIP_OFF);
     loss.off = lost;
-    loss.path.push_back(main_address);
-    for (const addr& own : own_addresses) loss.seenby.push_back(own);
+    add_this_node_to_path(loss);
     intake.do_off(loss);
 }
 

@@ -37,11 +37,5 @@ void mark_ping() {
 
 void links::ping() {
     print_notice("Pinging...");
-    rip r;
-    r.type = RIP_PING;
-    r.from = main_address;
-    r.creator = main_address;
-    r.hops = 0;
-    r.set_created(std::time(nullptr));
-    foreach(r, false);
+    foreach(rip_from_this_node(RIP_PING), false);
 }

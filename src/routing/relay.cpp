@@ -11,6 +11,5 @@ const int hop_ceiling = 65535;
 
 void add_this_node(rip& r) {
     if (r.hops < hop_ceiling) ++r.hops;
-    r.path.insert(r.path.begin(), main_address);
-    for (const addr& own : own_addresses) r.seenby.push_back(own);
+    add_this_node_to_path(r);
 }

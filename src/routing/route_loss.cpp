@@ -16,19 +16,13 @@ namespace {
 const long fallback_age = 2592000;
 
 rip fallback_answer(const rip& loss) {
-    rip answer;
-    answer.type = RIP_AD;
+    rip answer = rip_from_this_node(RIP_AD);
     answer.ad = loss.off;
-    answer.from = main_address;
     answer.to = loss.from;
-    answer.creator = main_address;
-    answer.hops = 0;
-    answer.set_created(std::time(nullptr));
     answer.age_by(fallback_age);
     add_flag(answer.minus_flags, "RES");
     add_flag(answer.minus_flags, "NA");
-    answer.path.push_back(main_address);
-    for (const addr& own : own_addresses) answer.seenby.push_back(own);
+    add_this_node_to_path(answer);
     return answer;
 }
 

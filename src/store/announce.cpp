@@ -23,11 +23,7 @@ string stamp_name() { return cfg.DIR + "/Announce.Tim"; }
 
 // A new AD RIP from this node for address a, made by a itself.
 rip own_ad(const addr& a) {
-    rip r;
-    r.type = RIP_AD;
-    r.from = main_address;
-    r.to = main_address;
-    r.hops = 0;
+    rip r = rip_from_this_node(RIP_AD);
     r.ad = a;
     r.creator = a;
     return r;

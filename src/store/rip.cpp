@@ -32,6 +32,20 @@ void write_address_line(FILE* out, const char* keyword, const addr& a) {
 
 }  // namespace
 
+rip rip_from_this_node(unsigned char type) {
+    rip r;
+    r.type = type;
+    r.from = r.to = r.creator = main_address;
+    r.hops = 0;
+    r.set_created(std::time(nullptr));
+    return r;
+}
+
+void add_this_node_to_path(rip& r) {
+    r.path.insert(r.path.begin(), main_address);
+    for (const addr& own : own_addresses) r.seenby.push_back(own);
+}
+
 int hop_count(const string& text) {
     long n = to_number(text);
     if (n < 0) return 0;

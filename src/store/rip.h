@@ -61,6 +61,13 @@ public:
     std::vector<string> extra_lines;
 };
 
+// A new RIP of the given type made by this node now: from, to and creator
+// are the main address, no hops yet.
+rip rip_from_this_node(unsigned char type);
+// Marks r as passing this node: the main address at the front of its path,
+// every own address, in configuration order, at the end of its seen-by list.
+void add_this_node_to_path(rip& r);
+
 // A hop count as written in a RIP or the route base: the leading decimal
 // number, below 0 read as 0 and above the int range as its largest value.
 int hop_count(const string& text);
