@@ -120,14 +120,15 @@ class BundleIntake(unittest.TestCase):
 
     def test_member_whose_name_is_taken_arrives_under_a_new_name(self):
         waiting = rip_text(frm=A, to="2:5020/9", ad=A)  # not for us: it stays
-        self.b.write("rip00001.rip", waiting)
+        self.b.write("inbound/rip00001.rip", waiting)
         write_bundle(self.b, "inbound/riz00001.riz", {
             "rip00001.rip": rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7",
                                      path=[A], seenby=[A])})
         r = self.b.run()
-        self.assertRegex(r.stderr, r"\*\*\* Unpacked rip00001.rip as rip\d{5}.rip, its name was taken\n")
+        self.assertRegex(r.stderr, r"\*\*\* Unpacked rip00001.rip as inbound/rip\d{5}.rip, "
+                                   r"its name was taken\n")
         self.assertIn("2:5020/7.0@fidonet", self.b.read("RIP_Base"))
-        self.assertEqual(self.b.read("rip00001.rip"), waiting)
+        self.assertEqual(self.b.read("inbound/rip00001.rip"), waiting)
         self.assertFalse(self.b.exists("inbound/riz00001.riz"))
         self.assertFalse(self.b.exists("unpack.tmp"))
 

@@ -176,12 +176,12 @@ void VaskApp::off_command(const string& address_text) {
 
 // RIPs, then bundles (which scan what they unpack), then RIPs that arrived
 // meanwhile.
-void VaskApp::scan_directory(const string& dir) {
-    intake.scan_rips(dir);
+void VaskApp::scan_directory(const string& dir, rip_origin origin) {
+    intake.scan_rips(dir, origin);
     if (stop_requested) return;
-    intake.take_bundles(dir);
+    intake.take_bundles(dir, origin);
     if (stop_requested) return;
-    intake.scan_rips(dir);
+    intake.scan_rips(dir, origin);
 }
 
 void VaskApp::do_scan(bool announce_now, bool ping_now) {
@@ -197,8 +197,8 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
     });
     if (stop_requested) return;
     string inbound = cfg.INBOUND;
-    if (!inbound.empty()) scan_directory(inbound);
-    if (!stop_requested) scan_directory(cfg.DIR);
+    if (!inbound.empty()) scan_directory(inbound, rip_origin::network);
+    if (!stop_requested) scan_directory(cfg.DIR, rip_origin::local);
     route_base.save();
     if (routes_changed && cfg.PROCESSEDFLAG_set &&
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)

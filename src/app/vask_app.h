@@ -61,7 +61,7 @@ private:
     // What routed files and mail use of this node: its route base, its main
     // address and the mailer.
     rif_node rif_context() const;
-    void scan_directory(const string& dir);
+    void scan_directory(const string& dir, rip_origin origin);
 };
 
 void print_help();

@@ -21,7 +21,11 @@ bool regular_entry(DIR* handle, const dirent* entry) {
 
 }  // namespace
 
-int list_regular_files(const std::string& dir, std::vector<std::string>& names) {
+namespace {
+
+// The names of dir's entries that `keep` accepts, "." and ".." never.
+template <typename Keep>
+int list_entries(const std::string& dir, std::vector<std::string>& names, Keep keep) {
     DIR* handle = opendir(native(dir).c_str());
     if (handle == nullptr) return errno;
     std::vector<std::string> found;
@@ -33,11 +37,24 @@ int list_regular_files(const std::string& dir, std::vector<std::string>& names) 
             rc = errno;
             break;
         }
-        if (regular_entry(handle, entry)) found.push_back(entry->d_name);
+        std::string name = entry->d_name;
+        if (name != "." && name != ".." && keep(handle, entry)) found.push_back(name);
     }
     closedir(handle);
     if (rc == 0) names.swap(found);
     return rc;
+}
+
+}  // namespace
+
+int list_regular_files(const std::string& dir, std::vector<std::string>& names) {
+    return list_entries(dir, names, regular_entry);
+}
+
+int list_other_entries(const std::string& dir, std::vector<std::string>& names) {
+    return list_entries(dir, names, [](DIR* handle, const dirent* entry) {
+        return !regular_entry(handle, entry);
+    });
 }
 
 }  // namespace port

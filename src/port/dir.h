@@ -20,4 +20,8 @@ namespace port {
 // a missing directory, ENOTDIR when `dir` is not one, EACCES ...).
 int list_regular_files(const std::string& dir, std::vector<std::string>& names);
 
+// The names of every other entry of `dir` (directories, symbolic links,
+// FIFOs ...), "." and ".." left out. 0 or errno.
+int list_other_entries(const std::string& dir, std::vector<std::string>& names);
+
 }  // namespace port

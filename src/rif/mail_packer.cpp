@@ -91,7 +91,14 @@ void pack_msg(const rif_node& node, const string& file) {
         print_debug("Can't deliver to " + to.to_string() + ": routed to our node");
         return;
     }
-    const bool attached = attribute & msg_attr::file_attached;
+    bool attached = attribute & msg_attr::file_attached;
+    // Only a message written on this node may ask for one of its files: one
+    // that came from the network (received messages lose the Local bit)
+    // goes on without it.
+    if (attached && !(attribute & msg_attr::local)) {
+        print_warning("Message " + file + " is not local, its attached file is not sent");
+        attached = false;
+    }
     const string attachment = attached ? attached_file(subject, file) : string();
     const string message = absolute_name(file, file);
     const bool kill = attribute & msg_attr::kill_sent;

@@ -159,11 +159,14 @@ TEST_F(MailPackerTest, KillSentMovesTheMessageIntoItsRif) {
     EXPECT_EQ(carried(deliveries[0]), bytes);
 }
 
+// A file attach written on this node.
+const uint16_t local_attach = msg_attr::file_attached | msg_attr::local;
+
 TEST_F(MailPackerTest, AFileAttachSendsACopyOfTheFileAsASecondRif) {
     port::make_dir(file("files"));
     write_file(file("files/att.zip"), "zipped\0data"s);
     const std::string bytes = put_message(
-        "1.msg", {.attribute = msg_attr::file_attached, .subject = file("files/att.zip")});
+        "1.msg", {.attribute = local_attach, .subject = file("files/att.zip")});
     pack(file("mail"));
 
     ASSERT_EQ(deliveries.size(), 2u);
@@ -177,7 +180,7 @@ TEST_F(MailPackerTest, AFileAttachSendsACopyOfTheFileAsASecondRif) {
     EXPECT_EQ(std::string(attached.name.c_str()), "att.zip");
     EXPECT_EQ(carried(deliveries[1]), "zipped\0data"s);
     EXPECT_EQ(read_file(file("files/att.zip")), "zipped\0data"s);
-    EXPECT_EQ(attribute_of(file("mail/1.msg")), msg_attr::file_attached | msg_attr::sent);
+    EXPECT_EQ(attribute_of(file("mail/1.msg")), local_attach | msg_attr::sent);
 }
 
 TEST_F(MailPackerTest, TheMailRifCarriesTheRequestFlagsInTheirOrder) {
@@ -235,7 +238,7 @@ TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
         SCOPED_TRACE(c.subject);
         deliveries.clear();
         const std::string bad = put_message(
-            "1.msg", {.attribute = msg_attr::file_attached, .subject = c.subject});
+            "1.msg", {.attribute = local_attach, .subject = c.subject});
         write_file(file("mail/2.msg"), "short");
         put_message("3.msg", {});
 
@@ -264,12 +267,26 @@ TEST_F(MailPackerTest, AStopRequestEndsTheWalkAfterTheMessageInHand) {
     EXPECT_NE(attribute_of(file("mail/1.msg")), attribute_of(file("mail/2.msg")));
 }
 
+// A message from the network cannot make this node send one of its files.
+TEST_F(MailPackerTest, AnAttachThatIsNotLocalGoesWithoutItsFile) {
+    write_file(file("secret.txt"), "not for them");
+    put_message("1.msg", {.attribute = msg_attr::file_attached, .subject = file("secret.txt")});
+    const std::string out = pack(file("mail"));
+    EXPECT_NE(out.find("Warning: Message " + file("mail/1.msg") +
+                       " is not local, its attached file is not sent\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(loaded(deliveries[0]).type, RIF_MAIL);
+    EXPECT_EQ(attribute_of(file("mail/1.msg")), msg_attr::file_attached | msg_attr::sent);
+}
+
 // The walked directory and a relative attached name are both taken from the
 // home directory (the current one during a run), not from the message's.
 TEST_F(MailPackerTest, RelativeNamesAreTakenFromTheHomeDirectory) {
     write_file(file("att.txt"), "from home");
     write_file(file("mail/att.txt"), "beside the message");
-    put_message("1.msg", {.attribute = msg_attr::file_attached, .subject = "att.txt"});
+    put_message("1.msg", {.attribute = local_attach, .subject = "att.txt"});
 
     capture();
     pack_mail(node(), "mail");
@@ -278,7 +295,7 @@ TEST_F(MailPackerTest, RelativeNamesAreTakenFromTheHomeDirectory) {
     ASSERT_EQ(deliveries.size(), 2u);
     EXPECT_EQ(loaded(deliveries[0]).type, RIF_MAIL);
     EXPECT_EQ(carried(deliveries[1]), "from home");
-    EXPECT_EQ(attribute_of(file("mail/1.msg")), msg_attr::file_attached | msg_attr::sent);
+    EXPECT_EQ(attribute_of(file("mail/1.msg")), local_attach | msg_attr::sent);
 }
 
 }  // namespace

@@ -1,18 +1,19 @@
 // RIP bundle intake: each "*.riz" of a directory is unpacked by UNZIPCMD into
-// a private directory under the home directory; its members then move into
-// the home directory under free names (never replacing a file waiting there),
-// the bundle is deleted, and the RIPs it held are processed at once.
+// a private directory under the home directory; its plain-file members then
+// move into the bundle's own directory under free names (never replacing a
+// file waiting there), so they keep the origin of the bundle; the bundle is
+// deleted, and the RIPs of the directory are processed at once.
 #include <cerrno>
 
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "core/run_state.h"
-#include "routing/rip_intake.h"
 #include "port/dir.h"
 #include "port/files.h"
 #include "port/process.h"
+#include "routing/rip_intake.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -23,9 +24,17 @@ const char* const unpack_dir = "unpack.tmp";
 // unzip's status for an archive without a member matching the pattern.
 const int unzip_no_match = 11;
 
-// A free name of the same kind: the member's first three letters, five
-// digits and its extension ("rip?????.rip", "rif?????.rim").
-string free_name_like(const string& name) {
+// unzip takes its archive argument as a pattern: a name holding one of these
+// could open other bundles than the one in hand.
+bool names_a_pattern(const string& name) {
+    for (const char* p = name.c_str(); *p; ++p)
+        if (*p == '*' || *p == '?' || *p == '[') return true;
+    return false;
+}
+
+// A free name of the same kind in dir: the member's first three letters,
+// five digits and its extension ("rip?????.rip", "rif?????.rim").
+string free_name_like(const string& dir, const string& name) {
     string base = name, extension;
     int dot = -1;
     for (int i = 0; i < name.length(); ++i)
@@ -34,40 +43,51 @@ string free_name_like(const string& name) {
         base = name.substr(0, dot);
         extension = name.substr(dot, 0);
     }
-    return tempFileName(base.substr(0, 3) + "?????" + extension);
+    return tempFileName(dir + "/" + base.substr(0, 3) + "?????" + extension);
 }
 
-// Moves one unpacked member into the home directory: under its own name when
-// that is free, otherwise under a new name of its kind.
-void move_member(const string& name) {
+// Moves one unpacked member into dir: under its own name when that is free,
+// otherwise under a new name of its kind.
+void move_member(const string& dir, const string& name) {
     string from = string(unpack_dir) + "/" + name;
-    string to = name;
+    string to = dir + "/" + name;
     for (int attempt = 0; attempt < 10; ++attempt) {
         int err = port::rename_noreplace(from.c_str(), to.c_str());
         if (err == 0) {
-            if (to != name) print_info("Unpacked " + name + " as " + to + ", its name was taken");
+            if (to != dir + "/" + name)
+                print_info("Unpacked " + name + " as " + to + ", its name was taken");
             return;
         }
         if (err != EEXIST) throw_if_errno(err, "take_bundles", "Can't move unpacked " + from);
-        to = free_name_like(name);
+        to = free_name_like(dir, name);
     }
     throw Ex_Fail("take_bundles", "No free name for unpacked file", from);
 }
 
-void move_members() {
+// Links, directories and the like that a bundle held are never used.
+void drop_other_members(const string& bundle) {
+    std::vector<std::string> others;
+    port::list_other_entries(unpack_dir, others);
+    for (const std::string& name : others)
+        print_warning("Bundle " + bundle + " held " + name.c_str() +
+                      ", which is no plain file: removed");
+}
+
+void move_members(const string& dir, const string& bundle) {
+    drop_other_members(bundle);
     std::vector<std::string> names;
     throw_if_errno(port::list_regular_files(unpack_dir, names), "take_bundles",
                    string("Can't read ") + unpack_dir);
     for (const std::string& name : names) {
         if (name.find('\\') != std::string::npos) continue;  // never a name of ours
-        move_member(name.c_str());
+        move_member(dir, name.c_str());
     }
 }
 
-// Unpacks bundle and moves what it held into the home directory; false when
-// the bundle must stay for the next run. Nothing half-unpacked is left under
-// a name the scans would pick up.
-bool unpack_bundle(const string& bundle) {
+// Unpacks bundle and moves what it held into dir; false when the bundle
+// must stay for the next run. Nothing half-unpacked is left under a name
+// the scans would pick up.
+bool unpack_bundle(const string& dir, const string& bundle) {
     port::remove_tree(unpack_dir);
     throw_if_errno(port::make_dir(unpack_dir), "take_bundles",
                    string("Can't create ") + unpack_dir);
@@ -78,28 +98,27 @@ bool unpack_bundle(const string& bundle) {
                      port::shell_quote("ri*.ri?").c_str();
     print_debug("Executing " + command);
     int status = port::run_shell_in(unpack_dir, command.c_str());
-    if (status == unzip_no_match) {
-        print_info("No RIPs or RIFs in bundle " + bundle);
-    } else if (status != 0) {
-        print_error("Error executing " + command);
-        port::remove_tree(unpack_dir);
-        return false;
-    } else {
-        move_members();
-    }
+    bool unpacked = status == 0 || status == unzip_no_match;
+    if (status == unzip_no_match) print_info("No RIPs or RIFs in bundle " + bundle);
+    if (status == 0) move_members(dir, bundle);
+    if (!unpacked) print_error("Error executing " + command);
     port::remove_tree(unpack_dir);
-    return true;
+    return unpacked;
 }
 
 }  // namespace
 
-void rip_intake::take_bundles(const string& dir) {
+void rip_intake::take_bundles(const string& dir, rip_origin origin) {
     filer found(dir, "*.riz");
     for (; found.valid(); found.next()) {
         string bundle = dir + "/" + found.name();
+        if (names_a_pattern(found.name())) {
+            print_warning("Bundle name " + bundle + " holds a wildcard character, passed over");
+            continue;
+        }
         bool unpacked = false;
         try {
-            unpacked = unpack_bundle(bundle);
+            unpacked = unpack_bundle(dir, bundle);
         } catch (const General_Ex& e) {
             print_exception(e);
         }
@@ -107,7 +126,7 @@ void rip_intake::take_bundles(const string& dir) {
             print_debug("Deleting " + bundle);
             if (port::remove_file(bundle.c_str()) != 0) print_error("Error deleting " + bundle);
         }
-        scan_rips(".");
+        scan_rips(dir, origin);
         if (stop_requested) break;
     }
 }

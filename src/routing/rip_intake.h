@@ -11,6 +11,11 @@
 #include "store/rip.h"
 #include "text/string.h"
 
+// Where RIPs were found: the inbound holds what links sent; the home
+// directory what this node's own tools made. Only a RIP of local origin may
+// speak for this node (a sender that is one of our addresses).
+enum class rip_origin { network, local };
+
 class rip_intake {
 public:
     rip_intake(links& link_set, base& routes, approve& approvals)
@@ -18,16 +23,17 @@ public:
 
     // Every "rip*.rip" of dir, one file at a time; a file is deleted when
     // its handling succeeded and stays otherwise.
-    void scan_rips(const string& dir);
+    void scan_rips(const string& dir, rip_origin origin);
     // Reads and dispatches one RIP file; throws on failure.
-    void do_one_rip(const string& path);
+    void do_one_rip(const string& path, rip_origin origin);
     // An advertisement: checked, stored when it is better, passed on.
     void do_ad(const string& path, rip& r);
     // A route loss: the covered routes removed, then the loss passed on or
     // the reporter answered with a route that avoids it.
     void do_off(rip& r);
-    // RIP bundles "*.riz" of dir, unpacked into the home directory.
-    void take_bundles(const string& dir);
+    // RIP bundles "*.riz" of dir: each unpacked, its members moved into dir
+    // under free names, and the RIPs of dir processed at once.
+    void take_bundles(const string& dir, rip_origin origin);
 
 private:
     bool remaining_way(const addr& lost, addr& way) const;

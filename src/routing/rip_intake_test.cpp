@@ -130,6 +130,22 @@ TEST_F(RipIntakeTest, LossOfAPatternKeepingOnlyNarrowerRoutesIsPassedOn) {
     EXPECT_EQ(link_set.sent[0].r.hops, 1);
 }
 
+TEST_F(RipIntakeTest, OnlyALocalRipMaySpeakForThisNode) {
+    write_file("rip00001.rip", "type OFF\nfrom 2:5020/1\nto 2:5020/1\noff 2:5020/*\n"
+                               "created 1/2/126 3:04:05\n");
+    store("2:5020/9", link_a());
+    capture();
+    intake.scan_rips(".", rip_origin::network);
+    EXPECT_NE(captured().find("Error: do_one_rip: The rip from our own address came from "
+                              "outside (2:5020/1.0@fidonet)\n"),
+              std::string::npos);
+    EXPECT_TRUE(port::exists("rip00001.rip"));
+    EXPECT_EQ(routes.size(), 1u);
+    intake.scan_rips(".", rip_origin::local);
+    EXPECT_FALSE(port::exists("rip00001.rip"));
+    EXPECT_EQ(routes.size(), 0u);
+}
+
 TEST_F(RipIntakeTest, HopCountStopsGrowingAtItsCeiling) {
     rip r = incoming(RIP_AD, link_a(), "2:5020/2");
     r.hops = 65535;
@@ -144,7 +160,7 @@ TEST_F(RipIntakeTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
     write_hi("rip00003.rip");
     stop_requested = 1;
     capture();
-    intake.scan_rips(".");
+    intake.scan_rips(".", rip_origin::local);
     std::string out = captured();
     int left = port::exists("rip00001.rip") + port::exists("rip00002.rip") +
                port::exists("rip00003.rip");
@@ -160,7 +176,7 @@ TEST_F(RipIntakeTest, FailingFileStaysAndTheOthersGoOn) {
     write_file("rip00001.rip", "type NOP\nfrom 2:5020/2\nto 2:5020/1\ncreated 1/2/126 3:04:05\n");
     write_hi("rip00002.rip");
     capture();
-    intake.scan_rips(".");
+    intake.scan_rips(".", rip_origin::local);
     std::string out = captured();
     EXPECT_TRUE(port::exists("rip00001.rip"));
     EXPECT_FALSE(port::exists("rip00002.rip"));
@@ -171,7 +187,7 @@ TEST_F(RipIntakeTest, BaseIsSavedAfterEveryTwentyFirstScan) {
     // The count runs for the whole process: first catch up with a save.
     auto scan_saves = [&] {
         port::remove_file("RIP_Base");
-        intake.scan_rips(".");
+        intake.scan_rips(".", rip_origin::local);
         return port::exists("RIP_Base");
     };
     int scans = 1;

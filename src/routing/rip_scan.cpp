@@ -24,13 +24,13 @@ void acknowledge(const char* what, const rip& r) {
 
 }  // namespace
 
-void rip_intake::scan_rips(const string& dir) {
+void rip_intake::scan_rips(const string& dir, rip_origin origin) {
     filer found(dir, "rip*.rip");
     for (; found.valid(); found.next()) {
         string path = dir + "/" + found.name();
         print_debug("Looking at: " + path);
         try {
-            do_one_rip(path);
+            do_one_rip(path, origin);
             port::remove_file(path.c_str());
         } catch (const General_Ex& e) {
             print_exception(e);
@@ -47,11 +47,16 @@ void rip_intake::scan_rips(const string& dir) {
     }
 }
 
-void rip_intake::do_one_rip(const string& path) {
+void rip_intake::do_one_rip(const string& path, rip_origin origin) {
     rip r;
     r.load(path);
     if (!our_aka_matches(r.to))
         throw Ex_Arg("do_one_rip", "The rip is not for us", r.to.to_string());
+    // RIPs this node makes never come through the inbound: one that claims
+    // to would pass every check made on links' RIPs.
+    if (origin == rip_origin::network && our_aka_matches(r.from))
+        throw Ex_Arg("do_one_rip", "The rip from our own address came from outside",
+                     r.from.to_string());
     switch (r.type) {
         case RIP_AD: do_ad(path, r); break;
         case RIP_HI: acknowledge("Got HI from ", r); break;
