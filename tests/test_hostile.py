@@ -29,6 +29,24 @@ class ForgedSender(unittest.TestCase):
             b.cleanup()
 
 
+    def test_wildcards_in_seenby_or_path_make_the_rip_malformed(self):
+        for field in ("seenby", "path"):
+            b = hub()
+            try:
+                b.write("RIP_Base", base_line("2:5020/9.0@fidonet", A))
+                seen = {"seenby": ["*:*/*.*@*"], "path": [A]}
+                walked = {"seenby": [A], "path": ["2:*/*"]}
+                b.write("inbound/rip00001.rip",
+                        rip_text("OFF", frm=A, to=B, off="2:5020/9", path=walked[field],
+                                 seenby=seen[field]))
+                r = b.run()
+                self.assertIn("Error: rip::load: Wildcard in PATH or SEENBY", r.stderr, field)
+                self.assertTrue(b.exists("inbound/rip00001.rip"))
+                self.assertIn("2:5020/9.0@fidonet", b.read("RIP_Base"))
+            finally:
+                b.cleanup()
+
+
 class HostileBundles(unittest.TestCase):
     def setUp(self):
         self.b = hub()

@@ -26,6 +26,16 @@ struct load_marks {
 
 using keyword_action = void (*)(rip& r, const string& value, load_marks& seen);
 
+// PATH and SEENBY name the nodes a RIP passed, never patterns: a wildcard
+// there would make every route count as seen.
+addr plain_address(const string& text) {
+    addr a = word_address(text);
+    if (a.zone == -1 || a.net == -1 || a.node == -1 || a.point == -1 ||
+        a.domain == domain_name("*"))
+        throw Ex_Arg("rip::load", "Wildcard in PATH or SEENBY", text);
+    return a;
+}
+
 struct keyword_row {
     const char* keyword;
     keyword_action apply;
@@ -68,7 +78,7 @@ const keyword_row keyword_table[] = {
      [](rip& r, const string& v, load_marks&) {
          string first, rest;
          v.parse(first, rest);
-         r.path.push_back(word_address(first));
+         r.path.push_back(plain_address(first));
      }},
     {"FLAGS",
      [](rip& r, const string& v, load_marks&) {
@@ -83,7 +93,7 @@ const keyword_row keyword_table[] = {
          r.search = v;
          seen.search = true;
      }},
-    {"SEENBY", [](rip& r, const string& v, load_marks&) { r.seenby.push_back(word_address(v)); }},
+    {"SEENBY", [](rip& r, const string& v, load_marks&) { r.seenby.push_back(plain_address(v)); }},
 };
 
 void read_line(rip& r, const string& line, load_marks& seen) {
