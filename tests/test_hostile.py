@@ -47,6 +47,22 @@ class ForgedSender(unittest.TestCase):
                 b.cleanup()
 
 
+class EmptyCommands(unittest.TestCase):
+    def test_empty_unzip_command_is_a_configuration_error(self):
+        b = hub("UNZIPCMD")
+        try:
+            with open(b.path("inbound", "riz00001.riz"), "w") as f:
+                f.write("#!/bin/sh\ntouch ran\n")
+            os.chmod(b.path("inbound", "riz00001.riz"), 0o755)
+            r = b.run()
+            self.assertEqual(r.returncode, 16, r.stderr)
+            self.assertIn("Exception in parse_config: Empty command for UNZIPCMD ()\n", r.stderr)
+            self.assertFalse(b.exists("ran") or b.exists("inbound/ran"))
+            self.assertTrue(b.exists("inbound/riz00001.riz"))
+        finally:
+            b.cleanup()
+
+
 class HostileBundles(unittest.TestCase):
     def setUp(self):
         self.b = hub()

@@ -27,6 +27,15 @@ keyword_action text_setting(string config_record::*field) {
     return [field](const string& v, const string&) { cfg.*field = v; };
 }
 
+// A command the run starts: an empty one would run whatever the shell makes
+// of the file name alone (a bundle from the network, say), so it is refused.
+keyword_action command_setting(string config_record::*field) {
+    return [field](const string& v, const string& k) {
+        if (v.empty()) throw Ex_Fail("parse_config", "Empty command for " + k, "");
+        cfg.*field = v;
+    };
+}
+
 keyword_action bool_setting(bool config_record::*field) {
     return [field](const string& v, const string& k) { cfg.*field = parse_bool(v, k); };
 }
@@ -95,13 +104,13 @@ const std::vector<keyword_row>& keyword_table() {
         {"HPFSOUTBOUND", text_setting(&C::HPFSOUTBOUND)},
         {"TMAILFILEBOXESFAT", text_setting(&C::TMAILFILEBOXESFAT)},
         {"TMAILFILEBOXESHPFS", text_setting(&C::TMAILFILEBOXESHPFS)},
-        {"DELIVERCOMMAND", text_setting(&C::DELIVERCOMMAND)},
+        {"DELIVERCOMMAND", command_setting(&C::DELIVERCOMMAND)},
         {"DBTIMEOUT", number_setting(&C::DBTIMEOUT)},
         {"HOLD", add_hold_rules},
         {"ANNOUNCEPERIOD", period_setting(&C::ANNOUNCEPERIOD)},
         {"PINGPERIOD", period_setting(&C::PINGPERIOD)},
-        {"ZIPCMD", text_setting(&C::ZIPCMD)},
-        {"UNZIPCMD", text_setting(&C::UNZIPCMD)},
+        {"ZIPCMD", command_setting(&C::ZIPCMD)},
+        {"UNZIPCMD", command_setting(&C::UNZIPCMD)},
         {"CMDLIMIT", set_cmdlimit},
         {"MAP", [](const string& v, const string&) { cfg.MAP_set = true; cfg.MAP = v; }},
         {"MAPFORMAT", text_setting(&C::MAPFORMAT)},

@@ -86,4 +86,15 @@ TEST_F(ConfigTest, BadAddressEndsTheConfiguration) {
     EXPECT_THROW(apply_config_line("HOLD 2:5020/"), Ex_Arg);
 }
 
+TEST_F(ConfigTest, EmptyCommandsAreConfigurationErrors) {
+    for (const char* keyword : {"ZIPCMD", "UNZIPCMD", "DELIVERCOMMAND"}) {
+        try {
+            apply_config_line(keyword);
+            ADD_FAILURE() << keyword;
+        } catch (const Ex_Fail& e) {
+            EXPECT_EQ(std::string(e.what.c_str()), std::string("Empty command for ") + keyword);
+        }
+    }
+}
+
 }  // namespace
