@@ -1,6 +1,9 @@
 """Hostile peers: forged senders, bundle names that are patterns, bundles
 holding links."""
 import os
+import shutil
+import struct
+import tempfile
 import time
 import unittest
 import zipfile
@@ -100,6 +103,85 @@ class HostileBundles(unittest.TestCase):
         for place in ("", "inbound"):
             self.assertFalse(os.path.lexists(self.b.path(place, "rip33333.rip")))
         self.assertFalse(self.b.exists("unpack.tmp"))
+
+
+class HostileNames(unittest.TestCase):
+    """Names from outside never reach a shell or a path outside the node."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="vask_hostile_")
+        self.b = hub("DELIVERCOMMAND printf '[%s]\\n' %0 %9 >> " + os.path.join(self.root, "args"))
+        self.b.write("RIP_Base", base_line("2:5020/3.0@fidonet", "2:5020/3.0@fidonet"))
+
+    def tearDown(self):
+        self.b.cleanup()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def outside(self):
+        return sorted(os.listdir(self.root))
+
+    def test_inbound_names_with_metacharacters_backslashes_and_dots(self):
+        for name in ("rip$(touch pwned).rip", "rip`touch pwned2`.rip", "rip;touch x;.rip",
+                     "..\\..\\rip00001.rip", "riz'$(id)'.riz", "rif..\\x.rif"):
+            with open(self.b.path("inbound", name), "w") as f:
+                f.write("garbage\n")
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Warning:", r.stderr)  # names holding a backslash are passed over
+        for planted in ("pwned", "pwned2", "x"):
+            self.assertFalse(self.b.exists(planted) or self.b.exists("inbound/" + planted))
+        self.assertEqual(self.outside(), [])
+
+    def test_rif_names_from_the_network_stay_inside_the_inbound(self):
+        def record(letter, text):
+            data = text.encode() + b"\0"
+            return struct.pack("<i", len(data) + 1) + letter.encode() + data
+
+        for n, name in enumerate(("../../escaped.txt", "/etc/passwd", "x" * 300, "..")):
+            carried = b"payload"
+            tail = (record("!", "I=AM=RIF!") + record("N", name) + record("F", "2:5020/1") +
+                    record("T", B) + record("Y", "File") + record("C", "1700000000") +
+                    record("P", "2:5020/1"))
+            with open(self.b.path("inbound", f"rif0000{n}.rif"), "wb") as f:
+                f.write(carried + tail + struct.pack("<i", len(carried)))
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        inbound = sorted(os.listdir(self.b.path("inbound")))
+        self.assertIn("escaped.txt", inbound)
+        self.assertIn("passwd", inbound)
+        self.assertIn("rif00002.rif", inbound, "a 300-character name is refused and kept")
+        self.assertIn("rif00003.rif", inbound, "'..' is refused and kept")
+        self.assertEqual(r.stderr.count("Unusable file name in RIF"), 2, r.stderr)
+        with open("/etc/passwd", "rb") as f:
+            self.assertNotEqual(f.read(), b"payload")
+        self.assertFalse(os.path.exists(os.path.join(os.path.dirname(self.b.dir), "escaped.txt")))
+
+    def test_delivery_command_gets_exactly_its_two_quoted_values(self):
+        self.b.write("vask.cfg", self.b.read("vask.cfg").replace(
+            "BINKOUTBOUND .\n", "").replace("BINKOUTBOUNDDEFAULT outbound\n", ""))
+        self.b.write("files/a b;$(touch pwned)'q.txt", "x")
+        r = self.b.run("send", "files/a b;$(touch pwned)'q.txt", "2:5020/3")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(self.root, "args")) as f:
+            lines = f.read().splitlines()
+        self.assertEqual(len(lines), 2, lines)
+        self.assertRegex(lines[0], r"^\[/.*/routed/rif\d{5}\.rif\]$")
+        self.assertEqual(lines[1], "[2:5020/3.0@fidonet]")
+        self.assertFalse(self.b.exists("pwned") or self.b.exists("files/pwned"))
+
+    def test_bundle_members_that_climb_out_stay_inside(self):
+        good = rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7", path=[A], seenby=[A])
+        with zipfile.ZipFile(self.b.path("inbound", "riz00001.riz"), "w") as z:
+            z.writestr("../../rip00001.rip", good)
+            z.writestr("/tmp/rip00002.rip", good)
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        # The member pattern matches whole stored names, so such members are
+        # never unpacked at all.
+        self.assertNotIn("2:5020/7.0@fidonet", self.b.read("RIP_Base"))
+        self.assertFalse(os.path.exists("/tmp/rip00002.rip"))
+        parent = os.path.dirname(self.b.dir)
+        self.assertFalse(os.path.exists(os.path.join(parent, "rip00001.rip")))
 
 
 if __name__ == "__main__":
