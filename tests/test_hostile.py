@@ -43,7 +43,7 @@ class ForgedSender(unittest.TestCase):
                         rip_text("OFF", frm=A, to=B, off="2:5020/9", path=walked[field],
                                  seenby=seen[field]))
                 r = b.run()
-                self.assertIn("Error: rip::load: Wildcard in PATH or SEENBY", r.stderr, field)
+                self.assertIn("Error: do_one_rip: Wildcard in PATH or SEENBY", r.stderr, field)
                 self.assertTrue(b.exists("inbound/rip00001.rip"))
                 self.assertIn("2:5020/9.0@fidonet", b.read("RIP_Base"))
             finally:

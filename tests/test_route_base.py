@@ -50,8 +50,9 @@ class RouteBase(unittest.TestCase):
         self.node.write("RIP_Base", original)
         r = self.node.run("scan")
         self.assertEqual(r.returncode, 0, r.stderr)
-        for line, message in BAD.items():
-            self.assertIn(f"Error: base::add: {message} ({line})\n", r.stderr)
+        for (line, message), number in zip(BAD.items(), (4, 6, 8)):
+            self.assertIn(f"Error: base::add: {message} ({line} at ./RIP_Base:{number})\n",
+                          r.stderr)
         self.assertEqual(r.stderr.count("Error:"), 3, r.stderr)
         self.assertEqual(self.node.read("RIP_Base"), "\n".join(GOOD) + "\n")
         # Saved at the end of the pass and again at exit: the backup is the

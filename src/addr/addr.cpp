@@ -5,6 +5,7 @@
 
 #include "text/exceptions.h"
 #include "core/output.h"
+#include "text/number.h"
 
 addr main_address;
 std::vector<addr> own_addresses;
@@ -105,7 +106,10 @@ int aatoi(const string& text) {
     if (text[0] == '*') return -1;
     if (!std::isdigit(static_cast<unsigned char>(text[0])))
         throw Ex_Arg("aatoi", "Invalid argument", "Non-digit in number " + text);
-    return static_cast<int>(to_number(text));
+    long long value = 0;
+    if (!leading_number_in(text, 0, max_address_number, value))
+        throw Ex_Arg("aatoi", "Invalid argument", "Number out of range in " + text);
+    return static_cast<int>(value);
 }
 
 string component_text(int n) {

@@ -46,7 +46,11 @@ bool operator==(const addr& a, const addr& b);
 inline bool operator!=(const addr& a, const addr& b) { return !(a == b); }
 bool operator<(const addr& a, const addr& b);
 
-// One address number: '*' gives -1; otherwise leading decimal digits.
+// The largest number of an address part (zone, net, node or point).
+const int max_address_number = 65535;
+
+// One address number: '*' gives -1; otherwise leading decimal digits, which
+// must not exceed max_address_number (Ex_Arg).
 int aatoi(const string& text);
 // "*" for -1, else the decimal number.
 string component_text(int n);

@@ -76,6 +76,42 @@ TEST_F(AddrTest, ParseErrorsCarryTheirExtraText) {
     }
 }
 
+// Every part is 0..65535 or '*'; a larger number is refused, never wrapped
+// (4294967295 must not become the wildcard, 4294967297 not node 1).
+TEST_F(AddrTest, PartsOutsideTheirRangeAreRefused) {
+    main_address = addr();
+    const text_case accepted[] = {
+        {"65535:65535/65535.65535", "65535:65535/65535.65535@fidonet"},
+        {"0:1/0", "0:1/0.0@fidonet"},
+        {"2:5020/000000000000000000007", "2:5020/7.0@fidonet"},
+        {"2:*/*.*", "2:*/*.*@fidonet"},
+    };
+    for (const auto& c : accepted)
+        EXPECT_STREQ(addr(c.input).to_string().c_str(), c.text) << c.input;
+    const text_case refused[] = {
+        {"2:5020/65536", "Number out of range in 65536"},
+        {"2:5020/99999999999999999999", "Number out of range in 99999999999999999999"},
+        {"2:5020/4294967295", "Number out of range in 4294967295"},
+        {"2:5020/4294967297", "Number out of range in 4294967297"},
+        {"99999999999:1/1", "Number out of range in 99999999999"},
+        {"2:65536/1", "Number out of range in 65536"},
+        {"2:5020/1.65536", "Number out of range in 65536"},
+        {"2:5020/1.99999999999999999999999@fidonet", "Number out of range in 99999999999999999999999"},
+        {"2:5020/-1", "Non-digit in number -1"},
+        {"-1:5020/1", "Non-digit in number -1"},
+    };
+    for (const auto& c : refused) {
+        try {
+            addr a{string(c.input)};
+            ADD_FAILURE() << "no exception for " << c.input;
+        } catch (const Ex_Arg& e) {
+            EXPECT_STREQ(e.where.c_str(), "aatoi") << c.input;
+            EXPECT_STREQ(e.what.c_str(), "Invalid argument") << c.input;
+            EXPECT_STREQ(e.extra.c_str(), c.text) << c.input;
+        }
+    }
+}
+
 TEST_F(AddrTest, SecondDomainWinsAndIsReported) {
     main_address = addr();
     testing::internal::CaptureStderr();

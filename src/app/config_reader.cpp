@@ -1,6 +1,7 @@
 // Reading "vask.cfg"; see config_reader.h.
 #include "app/config_reader.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "addr/addr.h"
 #include "core/config.h"
 #include "text/exceptions.h"
+#include "text/number.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "links/rules.h"
@@ -40,9 +42,25 @@ keyword_action bool_setting(bool config_record::*field) {
     return [field](const string& v, const string& k) { cfg.*field = parse_bool(v, k); };
 }
 
-keyword_action number_setting(int config_record::*field) {
-    return [field](const string& v, const string&) {
-        cfg.*field = static_cast<int>(to_number(v));
+// A number option's value when it lies in min..max (no digits read as 0);
+// otherwise an error line naming the option, and false.
+bool number_in_range(const string& value, const string& keyword, long long min,
+                     long long max, int& number) {
+    long long read = 0;
+    leading_number(value.c_str(), read);
+    if (read < min || read > max) {
+        print_error("Value (" + value + ") of numeric option (" + keyword +
+                    ") is out of range, ignored");
+        return false;
+    }
+    number = static_cast<int>(read);
+    return true;
+}
+
+// An option of at least min; a value out of range leaves the earlier one.
+keyword_action number_setting(int config_record::*field, int min) {
+    return [field, min](const string& v, const string& k) {
+        number_in_range(v, k, min, INT_MAX, cfg.*field);
     };
 }
 
@@ -68,8 +86,8 @@ void add_hold_rules(const string& value, const string&) {
     }
 }
 
-void set_cmdlimit(const string& value, const string&) {
-    cfg.CMDLIMIT = static_cast<int>(to_number(value));
+void set_cmdlimit(const string& value, const string& keyword) {
+    if (!number_in_range(value, keyword, INT_MIN, INT_MAX, cfg.CMDLIMIT)) return;
     if (cfg.CMDLIMIT < 100) {
         cfg.CMDLIMIT = 100;
         print_error("Config: CMDLIMIT < 100: " + value);
@@ -88,7 +106,7 @@ const std::vector<keyword_row>& keyword_table() {
         {"INBOUND", text_setting(&C::INBOUND)},
         {"VASKMAIL", text_setting(&C::VASKMAIL)},
         {"PACKVASKMAIL", text_setting(&C::PACKVASKMAIL)},
-        {"ZIPMAIL", number_setting(&C::ZIPMAIL)},
+        {"ZIPMAIL", number_setting(&C::ZIPMAIL, INT_MIN)},
         {"LOG", [](const string& v, const string&) { open_log(v); }},
         {"STRIPDOMAIN", bool_setting(&C::STRIPDOMAIN)},
         {"POINTROUTING", bool_setting(&C::POINTROUTING)},
@@ -105,7 +123,7 @@ const std::vector<keyword_row>& keyword_table() {
         {"TMAILFILEBOXESFAT", text_setting(&C::TMAILFILEBOXESFAT)},
         {"TMAILFILEBOXESHPFS", text_setting(&C::TMAILFILEBOXESHPFS)},
         {"DELIVERCOMMAND", command_setting(&C::DELIVERCOMMAND)},
-        {"DBTIMEOUT", number_setting(&C::DBTIMEOUT)},
+        {"DBTIMEOUT", number_setting(&C::DBTIMEOUT, 1)},
         {"HOLD", add_hold_rules},
         {"ANNOUNCEPERIOD", period_setting(&C::ANNOUNCEPERIOD)},
         {"PINGPERIOD", period_setting(&C::PINGPERIOD)},
@@ -192,21 +210,26 @@ bool parse_bool(const string& value, const string& keyword) {
     return false;
 }
 
+// A period must be at least a second and fit its 32-bit field.
 int parse_period(const string& value, const string& keyword, int fallback) {
-    long number = 0;
-    char unit = 'd';
-    int scanned = std::sscanf(value.c_str(), "%ld%c", &number, &unit);
-    if (scanned < 1) {
+    long long number = 0;
+    const char* unit = nullptr;
+    if (!leading_number(value.c_str(), number, &unit)) {
         print_error("Syntax error: " + value);
         return fallback;
     }
-    long factor = 86400;
-    switch (unit) {
-        case 'd': case 'D': factor = 86400; break;
+    long long factor = 86400;
+    switch (*unit) {
+        case '\0': case 'd': case 'D': factor = 86400; break;
         case 'h': case 'H': factor = 3600; break;
         case 'm': case 'M': factor = 60; break;
         case 's': case 'S': factor = 1; break;
         default: print_error("Unknown modifier in " + keyword + ", days assumed");
+    }
+    if (number < 1 || number > INT_MAX / factor) {
+        print_error("Value (" + value + ") of period option (" + keyword +
+                    ") is out of range, default assumed");
+        return fallback;
     }
     return static_cast<int>(number * factor);
 }

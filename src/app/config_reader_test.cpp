@@ -44,6 +44,13 @@ TEST_F(ConfigTest, Periods) {
         {"10 m", 10 * 86400, "Error: Unknown modifier in PINGPERIOD, days assumed\n"},
         {"x", 604800, "Error: Syntax error: x\n"},
         {"", 604800, "Error: Syntax error: \n"},
+        {"24855d", 24855 * 86400, ""},
+        {"2147483647s", 2147483647, ""},
+        {"24856d", 604800, "Error: Value (24856d) of period option (PINGPERIOD) is out of range, default assumed\n"},
+        {"999999999999999999d", 604800, "Error: Value (999999999999999999d) of period option (PINGPERIOD) is out of range, default assumed\n"},
+        {"0", 604800, "Error: Value (0) of period option (PINGPERIOD) is out of range, default assumed\n"},
+        {"-1h", 604800, "Error: Value (-1h) of period option (PINGPERIOD) is out of range, default assumed\n"},
+        {"-", 604800, "Error: Syntax error: -\n"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -73,6 +80,46 @@ TEST_F(ConfigTest, LinesApplyByKeyword) {
     EXPECT_EQ(hold_rules[1].pattern.node, 2);
     EXPECT_TRUE(cfg.MAP_set);
     EXPECT_EQ(err, "Error: Config: CMDLIMIT < 100: 50\nError: Vask.CFG: Unknown parameter BOGUS\n");
+}
+
+// A number that does not fit its option is refused by name and the earlier
+// value stays; it is never wrapped into a small or negative one.
+TEST_F(ConfigTest, NumbersOutOfRangeAreRefused) {
+    cfg.ANSI = false;
+    struct {
+        const char* line;
+        int config_record::*field;
+        int expected;
+        const char* error;
+    } cases[] = {
+        {"DBTIMEOUT 3000000000", &config_record::DBTIMEOUT, 691200,
+         "Error: Value (3000000000) of numeric option (DBTIMEOUT) is out of range, ignored\n"},
+        {"DBTIMEOUT -1", &config_record::DBTIMEOUT, 691200,
+         "Error: Value (-1) of numeric option (DBTIMEOUT) is out of range, ignored\n"},
+        {"DBTIMEOUT 0", &config_record::DBTIMEOUT, 691200,
+         "Error: Value (0) of numeric option (DBTIMEOUT) is out of range, ignored\n"},
+        {"DBTIMEOUT 2147483647", &config_record::DBTIMEOUT, 2147483647, ""},
+        {"CMDLIMIT 99999999999999999999", &config_record::CMDLIMIT, 400,
+         "Error: Value (99999999999999999999) of numeric option (CMDLIMIT) is out of range, ignored\n"},
+        {"CMDLIMIT 2147483648", &config_record::CMDLIMIT, 400,
+         "Error: Value (2147483648) of numeric option (CMDLIMIT) is out of range, ignored\n"},
+        {"CMDLIMIT -5", &config_record::CMDLIMIT, 100, "Error: Config: CMDLIMIT < 100: -5\n"},
+        {"CMDLIMIT 2147483647", &config_record::CMDLIMIT, 2147483647, ""},
+        {"ZIPMAIL -3", &config_record::ZIPMAIL, -3, ""},
+        {"ZIPMAIL x", &config_record::ZIPMAIL, 0, ""},
+        {"ZIPMAIL -99999999999", &config_record::ZIPMAIL, 0,
+         "Error: Value (-99999999999) of numeric option (ZIPMAIL) is out of range, ignored\n"},
+        {"ANNOUNCEPERIOD -7", &config_record::ANNOUNCEPERIOD, 604800,
+         "Error: Value (-7) of period option (ANNOUNCEPERIOD) is out of range, default assumed\n"},
+    };
+    for (const auto& c : cases) {
+        cfg = config_record{};
+        cfg.ANSI = false;
+        testing::internal::CaptureStderr();
+        apply_config_line(c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error) << c.line;
+        EXPECT_EQ(cfg.*c.field, c.expected) << c.line;
+    }
 }
 
 TEST_F(ConfigTest, AnsiAloneTurnsColoursOn) {

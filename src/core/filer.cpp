@@ -21,7 +21,12 @@ void filer::do_restart() {
     entries_.clear();
     position_ = 0;
     int err = port::list_regular_files(port::native(dir_.c_str()), entries_);
-    if (err) throw Ex_Errno("filer::do_restart", "FindFirst error", err);
+    if (err) {
+        // The error number alone would not say which directory failed.
+        Ex_Errno e("filer::do_restart", "FindFirst error", err);
+        e.extra = e.extra + ", " + dir_;
+        throw e;
+    }
     advance_to_match();
 }
 

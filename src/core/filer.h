@@ -10,8 +10,8 @@
 
 class filer {
 public:
-    // Starts the search at once; throws Ex_Errno ("FindFirst error") when the
-    // directory cannot be read.
+    // Starts the search at once; throws Ex_Errno ("FindFirst error", extra
+    // the error number, ", " and dir) when the directory cannot be read.
     filer(const string& dir, const string& mask);
     filer(const filer&) = delete;
     filer& operator=(const filer&) = delete;

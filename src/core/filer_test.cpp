@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,13 +52,14 @@ TEST_F(FilerTest, BackslashNamesArePassedOverWithAWarning) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Warning"), std::string::npos);
 }
 
-TEST_F(FilerTest, MissingDirectoryThrowsFindFirstError) {
+TEST_F(FilerTest, MissingDirectoryThrowsFindFirstErrorNamingIt) {
     try {
         filer f((dir + "/missing").c_str(), "*");
         FAIL() << "no exception";
     } catch (const Ex_Errno& e) {
         EXPECT_STREQ(e.where.c_str(), "filer::do_restart");
         EXPECT_STREQ(e.what.c_str(), "FindFirst error");
+        EXPECT_EQ(std::string(e.extra.c_str()), std::to_string(ENOENT) + ", " + dir + "/missing");
     }
 }
 

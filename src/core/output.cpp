@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "core/config.h"
 #include "port/files.h"
@@ -25,9 +26,24 @@ const level error_level{"\x1b[31m\x1b[1mError:\x1b[0m ", "Error: "};
 const level debug_level{"\x1b[35mDebug:\x1b[0m ", "Debug: "};
 
 void write_line(const level& lv, const string& text) {
+    const string shown = escaped(text);
     std::fprintf(stderr, "%s%s\n", cfg.ANSI ? lv.ansi_prefix : lv.plain_prefix,
-                 text.c_str());
-    log_line(lv.plain_prefix, text);
+                 shown.c_str());
+    log_line(lv.plain_prefix, shown);
+}
+
+// The escape for one control character.
+std::string escape_of(char c) {
+    switch (c) {
+        case '\r': return "\\r";
+        case '\n': return "\\n";
+        case '\t': return "\\t";
+        default: {
+            char code[5];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned char>(c));
+            return code;
+        }
+    }
 }
 
 }  // namespace
@@ -43,6 +59,24 @@ void print_debug(const string& text) {
 
 void print_exception(const General_Ex& e) {
     print_error(e.where + ": " + e.what + " (" + e.extra + ")");
+}
+
+string escaped(const string& outside) {
+    if (!holds_control(outside)) return outside;
+    std::string shown;
+    for (int i = 0; i < outside.length(); ++i) {
+        char c = outside[i];
+        if (is_control(c))
+            shown += escape_of(c);
+        else
+            shown += c;
+    }
+    return shown.c_str();
+}
+
+string quoted_line(const string& line) {
+    if (line.length() <= quote_width) return escaped(line);
+    return escaped(line.substr(0, quote_width)) + "...";
 }
 
 void log_line(const char* prefix, const string& text) {

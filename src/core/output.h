@@ -16,6 +16,18 @@ void print_debug(const string& text);
 // where: what (extra), at error level.
 void print_exception(const General_Ex& e);
 
+// Text from outside (a file, a peer, a directory entry) as it may stand on
+// one output line: every control character is written as a C escape ("\r",
+// "\n", "\t", else "\x1b" and the like); all other bytes stay. Every output
+// line is shown this way, so a line end or a terminal escape sequence in
+// such a text can neither split a line nor reach the terminal.
+string escaped(const string& outside);
+
+// How an error quotes a line of a file: its first quote_width characters,
+// escaped, and "..." when the line was longer.
+const int quote_width = 80;
+string quoted_line(const string& line);
+
 void log_line(const char* prefix, const string& text);
 void open_log(const string& path);
 

@@ -74,4 +74,47 @@ TEST_F(OutputTest, LogGetsPlainLinesAndNoDebugWhenItIsOff) {
     EXPECT_EQ(text.substr(14 + 24), "\n*!* noticed\n");
 }
 
+TEST_F(OutputTest, ControlCharactersAreShownEscaped) {
+    const struct {
+        std::string outside;
+        const char* shown;
+    } cases[] = {
+        {"plain text, C:\\FTN\\inbound", "plain text, C:\\FTN\\inbound"},
+        {"\r\r\r", "\\r\\r\\r"},
+        {"a\nb\tc", "a\\nb\\tc"},
+        {"\x1b[2Jx\x7f\x01", "\\x1b[2Jx\\x7f\\x01"},
+        {"\xe0\xa0", "\xe0\xa0"},  // bytes of another code page stay
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(escaped(c.outside.c_str()).c_str(), c.shown) << c.outside;
+}
+
+TEST_F(OutputTest, EveryLineIsShownEscapedOnTheConsoleAndInTheLog) {
+    port::testing::ScratchDir scratch;
+    cfg.ANSI = false;
+    testing::internal::CaptureStderr();
+    open_log(scratch.file("vask.log").c_str());
+    print_error("Unknown RIP type: \r\x1b[2J");
+    print_exception(Ex_Fail("rip::load", "Incomplete RIP", "rip\n1.rip"));
+    std::string console = testing::internal::GetCapturedStderr();
+    std::fflush(nullptr);
+    cfg.log_open = false;
+    const std::string want = "Error: Unknown RIP type: \\r\\x1b[2J\n"
+                             "Error: rip::load: Incomplete RIP (rip\\n1.rip)\n";
+    EXPECT_EQ(console, want);
+    std::string log = read_file(scratch.file("vask.log"));
+    EXPECT_EQ(log.substr(log.size() - want.size()), want);
+}
+
+TEST_F(OutputTest, QuotedLineIsAtMostEightyCharactersEscaped) {
+    const std::string eighty(80, 'x');
+    EXPECT_EQ(std::string(quoted_line("").c_str()), "");
+    EXPECT_EQ(std::string(quoted_line(eighty.c_str()).c_str()), eighty);
+    EXPECT_EQ(std::string(quoted_line((eighty + "y").c_str()).c_str()), eighty + "...");
+    const std::string returns(1000, '\r');
+    std::string shown;
+    for (int i = 0; i < 80; ++i) shown += "\\r";
+    EXPECT_EQ(std::string(quoted_line(returns.c_str()).c_str()), shown + "...");
+}
+
 }  // namespace

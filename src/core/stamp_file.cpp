@@ -2,9 +2,10 @@
 #include "core/stamp_file.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <ctime>
 
 #include "text/exceptions.h"
+#include "text/number.h"
 #include "core/text_file.h"
 #include "port/files.h"
 
@@ -19,9 +20,8 @@ bool read_stamp_file(const string& name, long long& value) {
     } catch (const General_Ex&) {
         return true;
     }
-    char* end = nullptr;
-    long long read = std::strtoll(text.c_str(), &end, 10);
-    if (end != text.c_str()) value = read;
+    long long latest = static_cast<long long>(std::time(nullptr)) + 86400;
+    leading_number_in(text, 0, latest, value);
     return true;
 }
 

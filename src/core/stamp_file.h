@@ -4,8 +4,9 @@
 
 #include "text/string.h"
 
-// Reads the stamp of name into value: -1 when the file holds no number.
-// False when the file cannot be opened.
+// Reads the stamp of name into value: -1 when the file holds no number or
+// one that is no time already passed (below 0, or more than a day ahead of
+// the clock). False when the file cannot be opened.
 bool read_stamp_file(const string& name, long long& value);
 
 // Writes value into name, created or truncated. Throws Ex_Errno with where

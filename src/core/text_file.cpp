@@ -4,14 +4,15 @@
 #include "text/exceptions.h"
 #include "core/output.h"
 
-bool read_meaningful_line(FILE* f, string& line, line_trim trim) {
+bool meaningful_lines::next(string& line) {
     for (;;) {
         try {
-            line.load(f);
+            line.load(file_);
         } catch (const Ex_EOF&) {
             return false;
         }
-        if (trim == line_trim::both)
+        ++number_;
+        if (trim_ == line_trim::both)
             line.strip_ws();
         else
             line.strip_leading_ws();
@@ -20,20 +21,44 @@ bool read_meaningful_line(FILE* f, string& line, line_trim trim) {
     }
 }
 
-void for_each_meaningful_line(FILE* f, line_trim trim,
-                              const std::function<void(const string&)>& handle,
-                              const line_failure& report) {
+namespace {
+
+void walk(FILE* f, const string* name, line_trim trim,
+          const std::function<void(const string&)>& handle, const line_failure& report) {
+    meaningful_lines lines(f, trim);
     string line;
-    while (read_meaningful_line(f, line, trim)) {
+    while (lines.next(line)) {
         try {
             handle(line);
-        } catch (const General_Ex& e) {
+        } catch (General_Ex& e) {
+            if (name) locate(e, *name, lines.number());
             if (report)
                 report(line, e);
             else
                 print_exception(e);
         }
     }
+}
+
+}  // namespace
+
+void locate(General_Ex& e, const string& name, int number) {
+    string place;
+    place.print(":%d", number);
+    string quoted = quoted_line(e.extra);
+    e.extra = (quoted.empty() ? string("at ") : quoted + " at ") + name + place;
+}
+
+void for_each_meaningful_line(FILE* f, line_trim trim,
+                              const std::function<void(const string&)>& handle,
+                              const line_failure& report) {
+    walk(f, nullptr, trim, handle, report);
+}
+
+void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
+                              const std::function<void(const string&)>& handle,
+                              const line_failure& report) {
+    walk(f, &name, trim, handle, report);
 }
 
 FILE* open_text_file(const string& name, const char* mode, const string& where,

@@ -36,16 +36,41 @@ private:
 // only, or all surrounding white space.
 enum class line_trim { leading, both };
 
-// Next line, trimmed and cut at its first CR or LF; empty lines and lines
-// starting with ';' are passed over. False at end of file; a read error
-// throws the Ex_Errno of string::load.
-bool read_meaningful_line(FILE* f, string& line, line_trim trim = line_trim::leading);
+// The meaningful lines of a file, counted, so that an error can say in
+// which line of its file it stands.
+class meaningful_lines {
+public:
+    // REQUIRES: f open for reading; it stays owned by the caller.
+    explicit meaningful_lines(FILE* f, line_trim trim = line_trim::leading)
+        : file_(f), trim_(trim) {}
+    // Next line, trimmed and cut at its first CR or LF; empty lines and
+    // lines starting with ';' are passed over. False at end of file; a read
+    // error throws the Ex_Errno of string::load.
+    bool next(string& line);
+    // The number of the line next() returned last; the first line is 1.
+    int number() const { return number_; }
+
+private:
+    FILE* file_;
+    line_trim trim_;
+    int number_ = 0;
+};
+
+// Places an error in line `number` of the file `name`: the extra becomes
+// its first quote_width characters (escaped, see quoted_line) followed by
+// " at name:number", so the message names the file and the line.
+void locate(General_Ex& e, const string& name, int number);
 
 // Calls handle with every meaningful line of f. A General_Ex from it goes to
 // report (by default written with print_exception) and the next line
 // follows; a read error ends the walk with its exception.
 using line_failure = std::function<void(const string& line, const General_Ex& e)>;
 void for_each_meaningful_line(FILE* f, line_trim trim,
+                              const std::function<void(const string&)>& handle,
+                              const line_failure& report = nullptr);
+// The same for the lines of the file `name`: an error from handle is located
+// (see locate) before it is reported.
+void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
                               const std::function<void(const string&)>& handle,
                               const line_failure& report = nullptr);
 

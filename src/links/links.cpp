@@ -3,6 +3,8 @@
 // and links_dat.cpp.
 #include "links/links.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -52,8 +54,10 @@ long transit_seconds(const rip& r, std::time_t now) {
 }
 
 // Shifts the delays one place to the front, puts delay last and answers the
-// average over delay and the earlier values that are set.
+// average over delay and the earlier values that are set. A delay beyond
+// the range of the stored field is held at its limit.
 long record_delay(std::array<int, 10>& delays, long delay) {
+    delay = std::clamp<long>(delay, INT_MIN, INT_MAX);
     long sum = 0, count = 0;
     for (size_t i = 0; i + 1 < delays.size(); ++i) {
         delays[i] = delays[i + 1];

@@ -15,8 +15,17 @@ void links::load_user() {
     FILE* f = open_text_file(name, "r", "links::load_user", "Can't open " + name);
     stream_guard guard(f);
     records.clear();
+    // A bad line stays fatal, but its error names the file and the line.
+    meaningful_lines lines(f);
     string line;
-    while (read_meaningful_line(f, line)) add_user(line);
+    while (lines.next(line)) {
+        try {
+            add_user(line);
+        } catch (General_Ex& e) {
+            locate(e, name, lines.number());
+            throw;
+        }
+    }
 }
 
 namespace {
@@ -95,7 +104,7 @@ void links::add_user(string line) {
         if (m)
             m->apply(target, word, upper_word.substr(std::strlen(m->keyword), 0));
         else
-            print_info("Unknown modifier " + word + " in " + whole);
+            print_info("Unknown modifier " + quoted_line(word) + " in " + quoted_line(whole));
     }
     records.push_back(l);
 }

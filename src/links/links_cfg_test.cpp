@@ -85,6 +85,10 @@ TEST_F(LinksCfgTest, UnknownModifierIsReportedAndSkipped) {
     std::string err = stderr_of([&] { add(line); });
     EXPECT_EQ(err, std::string("*** Unknown modifier FOO in ") + line + "\n");
     EXPECT_EQ(set.records.back().out_rules.rules.rules.size(), 1u);
+    const std::string odd = "F\rO" + std::string(90, 'O');
+    err = stderr_of([&] { add(("2:5020/1 2:5020/100 " + odd).c_str()); });
+    EXPECT_EQ(err, "*** Unknown modifier F\\rO" + std::string(77, 'O') +
+                       "... in 2:5020/1 2:5020/100 F\\rO" + std::string(57, 'O') + "...\n");
 }
 
 TEST_F(LinksCfgTest, BadLinesThrow) {
@@ -110,6 +114,34 @@ TEST_F(LinksCfgTest, LoadUserSkipsCommentsAndKeepsDuplicates) {
     EXPECT_EQ(set.records[0].in_rules.rules.rules.size(), 1u);
     EXPECT_EQ(set.records[1].address, set.records[0].address);
     EXPECT_EQ(set.records[2].address, addr(string("2:5030/7")));
+}
+
+// A bad line still ends the loading, but its error says where it stands.
+TEST_F(LinksCfgTest, BadLineInTheFileNamesTheFileAndTheLine) {
+    const std::string at = " at " + dir() + "/links.cfg:";
+    const struct {
+        std::string text;
+        const char* what;
+        std::string extra;
+    } cases[] = {
+        {"2:5020/2 2:5020/1 IN +\n", "Invalid argument", "Invalid address " + at + "1"},
+        {"; links\n2:5020/2 2:5020/1\n\n2:5020/2\n", "Incorrect line in links.cfg",
+         "2:5020/2" + at + "4"},
+        {"2:5020/2 2:5020/\x1b[2J\n", "Invalid argument",
+         "Non-digit in number \\x1b[2J" + at + "1"},
+        {"2:5020/2" + std::string(100, '!') + "\n", "Incorrect line in links.cfg",
+         "2:5020/2" + std::string(72, '!') + "..." + at + "1"},
+    };
+    for (const auto& c : cases) {
+        write("links.cfg", c.text);
+        try {
+            set.load_user();
+            ADD_FAILURE() << c.text;
+        } catch (const Ex_Arg& e) {
+            EXPECT_STREQ(e.what.c_str(), c.what) << c.text;
+            EXPECT_EQ(std::string(e.extra.c_str()), c.extra) << c.text;
+        }
+    }
 }
 
 TEST_F(LinksCfgTest, MissingLinksCfgThrowsErrno) {

@@ -1,10 +1,13 @@
 // Reading and writing "links.dat": per link its two addresses, the last ten
 // PING delays, the time of the last PING, ":capabilities", ":flags" and "!".
 #include <cerrno>
+#include <climits>
+#include <ctime>
 #include <utility>
 
 #include "core/config.h"
 #include "text/exceptions.h"
+#include "text/number.h"
 #include "core/output.h"
 #include "links/links.h"
 #include "core/text_file.h"
@@ -39,15 +42,29 @@ string as_one_word(const string& text) {
     return word;
 }
 
+// The next word as a number (a non-number is 0); Ex_Arg when the number lies
+// outside min..max.
+long long next_number(string& rest, const string& whole, long long min, long long max) {
+    long long value = 0;
+    leading_number(next_word(rest, whole).c_str(), value);
+    if (value < min || value > max)
+        throw Ex_Arg("links::add_base", "Incorrect line in links.dat", whole);
+    return value;
+}
+
 }  // namespace
 
+// Delays are seconds a PING travelled; the last PING is a time already passed
+// (a day of leeway covers a clock set back).
 void links::add_base(string line) {
     const string whole = line;
     addr own(next_word(line, whole));
     addr address(next_word(line, whole));
     std::array<int, 10> delays{};
-    for (int& delay : delays) delay = static_cast<int>(to_number(next_word(line, whole)));
-    long last_ping = to_number(next_word(line, whole));
+    for (int& delay : delays)
+        delay = static_cast<int>(next_number(line, whole, INT_MIN, INT_MAX));
+    long long latest = static_cast<long long>(std::time(nullptr)) + 86400;
+    long last_ping = static_cast<long>(next_number(line, whole, 0, latest));
     string capabilities = next_word(line, whole).substr(1, 0);
     string flags = next_word(line, whole).substr(1, 0);
     if (line != "!") throw Ex_Arg("links::add_base", "Incorrect line in links.dat", whole);

@@ -80,6 +80,34 @@ TEST_F(LinksDatTest, BadLinesAreReportedAndSkipped) {
     EXPECT_EQ(string(set.records[1].link_flags), string("B"));
 }
 
+// A number that does not fit its field is never wrapped: the line is
+// reported and skipped, and the link keeps what it had.
+TEST_F(LinksDatTest, NumbersOutOfRangeMakeTheLineIncorrect) {
+    write("links.cfg", two_links);
+    const char* bad[] = {
+        "2:5020/1 2:5020/100 4294967297 0 0 0 0 0 0 0 0 0 0 : : !",
+        "2:5020/1 2:5020/100 0 0 0 0 0 0 0 0 0 -2147483649 0 : : !",
+        "2:5020/1 2:5020/100 0 0 0 0 0 0 0 0 0 0 99999999999999999999 : : !",
+        "2:5020/1 2:5020/100 0 0 0 0 0 0 0 0 0 0 -1 : : !",
+        "2:5020/1 2:5020/100 0 0 0 0 0 0 0 0 0 0 33000000000 : : !",
+    };
+    std::string content, expected;
+    for (const char* line : bad) {
+        content += std::string(line) + "\n";
+        expected += "Error: links::add_base: Incorrect line in links.dat (" + std::string(line) + ")\n";
+    }
+    content += "2:5020/1 2:5030/7 2147483647 -2147483648 0 0 0 0 0 0 0 0 1700000000 : : !\n";
+    write("links.dat", content);
+    links set;
+    set.load_user();
+    EXPECT_EQ(stderr_of([&] { set.load_base(); }), expected);
+    EXPECT_EQ(set.records[0].ping_delays[0], 0);
+    EXPECT_EQ(set.records[0].last_ping, 0);
+    EXPECT_EQ(set.records[1].ping_delays[0], 2147483647);
+    EXPECT_EQ(set.records[1].ping_delays[1], -2147483648LL);
+    EXPECT_EQ(set.records[1].last_ping, 1700000000);
+}
+
 TEST_F(LinksDatTest, DuplicateLinksShareTheFirstRecord) {
     write("links.cfg", "2:5020/1 2:5020/100\n2:5020/1 2:5020/100\n");
     write("links.dat",

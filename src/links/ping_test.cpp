@@ -37,8 +37,10 @@ TEST_F(PingTest, ACycleIsDueOnlyAfterThePeriod) {
     EXPECT_TRUE(due);
 }
 
+// A number that is no time already passed counts as no number at all.
 TEST_F(PingTest, UnreadableOrMinusOneStampIsNeverDue) {
-    for (const char* text : {"-1", "soon", ""}) {
+    for (const char* text : {"-1", "soon", "", "99999999999999999999", "-9223372036854775808",
+                             "-2"}) {
         write("Ping.Tim", text);
         EXPECT_EQ(stderr_of([&] { EXPECT_FALSE(ping_due()) << text; }), "");
     }

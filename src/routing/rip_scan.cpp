@@ -17,6 +17,21 @@ int scans_until_safety_save = 20;
 
 const char* const ignore_line = "Successfully ignored due to stupidity of this VASK version";
 
+bool is_pattern(const addr& a) {
+    return a.zone == -1 || a.net == -1 || a.node == -1 || a.point == -1 ||
+           a.domain == domain_name("*");
+}
+
+// PATH and SEENBY of a link's RIP name the nodes it passed, never patterns:
+// a wildcard there would make every route count as seen. (This node's own
+// announcements may keep links out with patterns in their seen-by list.)
+void check_plain_path(const rip& r, const string& path) {
+    for (const std::vector<addr>* list : {&r.path, &r.seenby})
+        for (const addr& a : *list)
+            if (is_pattern(a))
+                throw Ex_Arg("do_one_rip", "Wildcard in PATH or SEENBY", path);
+}
+
 void acknowledge(const char* what, const rip& r) {
     print_notice(what + r.from.to_string());
     print_info(ignore_line);
@@ -57,6 +72,7 @@ void rip_intake::do_one_rip(const string& path, rip_origin origin) {
     if (origin == rip_origin::network && our_aka_matches(r.from))
         throw Ex_Arg("do_one_rip", "The rip from our own address came from outside",
                      r.from.to_string());
+    if (origin == rip_origin::network) check_plain_path(r, path);
     switch (r.type) {
         case RIP_AD: do_ad(path, r); break;
         case RIP_HI: acknowledge("Got HI from ", r); break;

@@ -3,10 +3,10 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/config.h"
 #include "text/exceptions.h"
+#include "text/number.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "port/files.h"
@@ -16,8 +16,9 @@
 
 namespace {
 
-const long seconds_per_day = 86400;
-const long seconds_per_hour = 3600;
+const long long seconds_per_day = 86400;
+const long long seconds_per_hour = 3600;
+const long long max_hops = 65535;
 
 string stamp_name() { return cfg.DIR + "/Announce.Tim"; }
 
@@ -29,13 +30,12 @@ rip own_ad(const addr& a) {
     return r;
 }
 
-// The time stamp's value, or -1 when it holds no number.
 // '!' number [unit]: the RIP is made to look older by days ('d') or hours.
+// It cannot be made older than 1970: such a line is refused.
 void age_modifier(const string& word, std::time_t& when) {
-    const char* argument = word.c_str() + 1;
-    char* end = nullptr;
-    long amount = std::strtol(argument, &end, 10);
-    if (end == argument) {
+    long long amount = 0;
+    const char* unit = nullptr;
+    if (!leading_number(word.c_str() + 1, amount, &unit)) {
         print_error("Unknown modifier " + word);
         return;
     }
@@ -43,18 +43,21 @@ void age_modifier(const string& word, std::time_t& when) {
         print_error("Negative time, funny: " + word);
         return;
     }
-    if (amount > INT_MAX) amount = INT_MAX;
-    bool days = *end == 'd' || *end == 'D';
-    when -= static_cast<std::time_t>(amount) * (days ? seconds_per_day : seconds_per_hour);
+    long long factor = *unit == 'd' || *unit == 'D' ? seconds_per_day : seconds_per_hour;
+    if (amount > when / factor) throw Ex_Arg("announce_line", "Time out of range", word);
+    when -= static_cast<std::time_t>(amount * factor);
 }
 
-// '&' number: added to the hop count.
+// '&' number: added to the hop count; a number beyond the largest hop count
+// refuses the line.
 void hops_modifier(const string& word, int& hops) {
-    long amount = to_number(word.substr(1, 0));
+    long long amount = 0;
+    leading_number(word.c_str() + 1, amount);
     if (amount < 0) {
         print_error("Negative hops, funny: " + word);
         return;
     }
+    if (amount > max_hops) throw Ex_Arg("announce_line", "Hops out of range", word);
     long long sum = static_cast<long long>(hops) + amount;
     hops = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
 }

@@ -131,13 +131,18 @@ TEST_F(AnnounceTest, AChangedAdFileMakesItDueButOnlyOwnAddressesAreAnnounced) {
     EXPECT_FALSE(has_rip_for(rips, "2:5021/*"));
 }
 
+// A stamp out of the range of times already passed counts as no number.
 TEST_F(AnnounceTest, AStampThatIsNoNumberLeavesOnlyAdFilesToDecide) {
-    write_file("Announce.Tim", "never");
-    EXPECT_FALSE(announce_due());
-    write_file("old.ad", "2:5021/*\n");
-    testing::internal::CaptureStderr();
-    EXPECT_TRUE(announce_due());
-    testing::internal::GetCapturedStderr();
+    for (const char* text : {"never", "99999999999999999999", "-9223372036854775808"}) {
+        port::remove_file(home.file("old.ad").c_str());
+        write_file("Announce.Tim", text);
+        EXPECT_FALSE(announce_due()) << text;
+        write_file("old.ad", "2:5021/*\n");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(announce_due()) << text;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "*** File old.ad changed, initiating announce\n") << text;
+    }
 }
 
 struct modifier_case {
@@ -155,6 +160,9 @@ TEST_F(AnnounceTest, ModifiersAgeTheRipAddHopsAndSeenBy) {
         {"2:5020/* !-3", 0, 0, "Error: Negative time, funny: !-3\n"},
         {"2:5020/* &-2", 0, 0, "Error: Negative hops, funny: &-2\n"},
         {"2:5020/* x1 !", 0, 0, "Error: Unknown modifier x1\nError: Unknown modifier !\n"},
+        {"2:5020/* &65535", 0, 65535, ""},
+        {"2:5020/* &-99999999999999999999", 0, 0,
+         "Error: Negative hops, funny: &-99999999999999999999\n"},
     };
     for (const modifier_case& c : cases) {
         port::testing::ScratchDir rip_dir;
@@ -179,6 +187,29 @@ TEST_F(AnnounceTest, ModifiersAgeTheRipAddHopsAndSeenBy) {
         EXPECT_GE(created_time(r), before - c.age) << c.line;
         EXPECT_LE(created_time(r), after - c.age) << c.line;
     }
+}
+
+// A hop number beyond 65535, or an age before 1970, refuses the whole line:
+// no RIP is made from it.
+TEST_F(AnnounceTest, ModifiersOutOfRangeRefuseTheLine) {
+    const char* refused[][2] = {
+        {"2:5020/* &99999999999999999999", "Hops out of range"},
+        {"2:5020/* &65536", "Hops out of range"},
+        {"2:5020/* !99999999999d", "Time out of range"},
+        {"2:5020/* !9999999999999999999999h", "Time out of range"},
+    };
+    for (const auto& c : refused) {
+        testing::internal::CaptureStderr();
+        try {
+            announce_line(c[0]);
+            ADD_FAILURE() << c[0];
+        } catch (const Ex_Arg& e) {
+            EXPECT_STREQ(e.where.c_str(), "announce_line") << c[0];
+            EXPECT_STREQ(e.what.c_str(), c[1]) << c[0];
+        }
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_TRUE(stored_rips().empty());
 }
 
 TEST_F(AnnounceTest, SeenByModifierIsWrittenToTheRip) {

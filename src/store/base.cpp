@@ -36,7 +36,7 @@ bool base::check_rip(const rip& ad) {
     }
     std::time_t now = std::time(nullptr), created = 0;
     bool age_known = ad.created_time(created);
-    long age = static_cast<long>(now - created);
+    std::time_t age = now - created;
     bool found = false, covered = false, replaced = false;
     for (auto it = routes_.begin(); it != routes_.end();) {
         bool a_wider, dest_wider;
@@ -81,7 +81,7 @@ void base::add_rip(const rip& ad) {
     localtime_r(&now, &local);
     route r;
     r.transit = transit_between(local, ad.created);
-    r.stamp = static_cast<long>(now);
+    r.stamp = now;
     r.dest = ad.ad;
     r.via = ad.from;
     r.hops = ad.hops;

@@ -6,11 +6,13 @@
 // Deleting or renaming a file here does not depend on the file's own write
 // permission, so the files are not made writable before it.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
 #include "core/config.h"
 #include "text/exceptions.h"
+#include "text/number.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "port/files.h"
@@ -34,30 +36,45 @@ void shift_generations() {
     rename_quietly(base_file(".Old"), base_file(".S0"));
 }
 
+// Three numbers of a transit word ("d/m/y" or "h:m:s") that each fit an int.
+bool read_transit(const string& word, char separator, int& a, int& b, int& c) {
+    long long values[3];
+    if (separated_numbers(word, separator, values, 3) < 3) return false;
+    for (long long v : values)
+        if (v < INT_MIN || v > INT_MAX) return false;
+    a = static_cast<int>(values[0]);
+    b = static_cast<int>(values[1]);
+    c = static_cast<int>(values[2]);
+    return true;
+}
+
+// A stamp is a time already passed; a day of leeway covers a clock set back.
+bool read_stamp(const string& text, std::time_t now, long long& stamp) {
+    return leading_number_in(text, 0, static_cast<long long>(now) + 86400, stamp);
+}
+
 }  // namespace
 
 void base::load() {
     loaded_ = true;
     FILE* in = nullptr;
-    int err = port::open_stream(base_file("").c_str(), "r", in);
-    if (err) err = port::open_stream(base_file(".Tmp").c_str(), "r", in);
+    string name = base_file("");
+    int err = port::open_stream(name.c_str(), "r", in);
+    if (err) {
+        name = base_file(".Tmp");
+        err = port::open_stream(name.c_str(), "r", in);
+    }
     if (err) {
         shift_generations();
         throw_if_errno(err, "base::load()", "Can't open base");
     }
     stream_guard guard(in);
-    string line;
-    while (read_meaningful_line(in, line)) {
-        try {
-            add(line);
-        } catch (const General_Ex& e) {
-            print_exception(e);
-        }
-    }
+    for_each_meaningful_line(in, name, line_trim::leading, [&](const string& line) { add(line); });
 }
 
 // "dest via days/months/years hours:minutes:seconds hops [stamp [flags]]";
-// a line without a stamp is stamped now.
+// a line without a stamp is stamped now. Every number must fit its field:
+// one that does not makes the line malformed, never a wrapped value.
 void base::add(const string& line) {
     const char* where = "base::add";
     string rest = line, dest_word, via_word, date_word, time_word;
@@ -68,13 +85,16 @@ void base::add(const string& line) {
     r.dest = addr(dest_word);
     r.via = addr(via_word);
     transit_time& t = r.transit;
-    if (std::sscanf(date_word.c_str(), "%d/%d/%d", &t.days, &t.months, &t.years) < 3)
+    if (!read_transit(date_word, '/', t.days, t.months, t.years))
         throw Ex_Arg(where, "Base date format incorrect", line);
-    if (std::sscanf(time_word.c_str(), "%d:%d:%d", &t.hours, &t.minutes, &t.seconds) < 3)
+    if (!read_transit(time_word, ':', t.hours, t.minutes, t.seconds))
         throw Ex_Arg(where, "Base time format incorrect", line);
     string hops_word, stamp_word;
     rest.parse(hops_word, rest);
-    r.stamp = rest.empty() ? static_cast<long>(std::time(nullptr)) : to_number(rest);
+    std::time_t now = std::time(nullptr);
+    r.stamp = now;
+    if (!rest.empty() && !read_stamp(rest, now, r.stamp))
+        throw Ex_Arg(where, "Base stamp format incorrect", line);
     r.hops = hop_count(hops_word);
     rest.parse(stamp_word, rest);
     parse_flags(r.plus_flags, rest, '+');

@@ -64,7 +64,8 @@ TEST_F(BaseFileTest, LineWithoutStampIsStampedNowAndHasNoFlags) {
     EXPECT_TRUE(r.plus_flags.empty() && r.minus_flags.empty() && r.not_flags.empty());
 }
 
-TEST_F(BaseFileTest, BadLinesAreReportedAndTheOthersLoad) {
+TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
+    const std::string long_line = "\x1b[2J" + std::string(200, 'y') + " 2:5020/7 0/0/0";
     write_file(base_path(),
                "; comment\n"
                "\n"
@@ -73,22 +74,63 @@ TEST_F(BaseFileTest, BadLinesAreReportedAndTheOthersLoad) {
                "2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !\n"
                "2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !\n"
                "2:x/4 2:5020/7 0/0/0 0:1:0 2 100 + - !\n"
-               "  2:5030/5 2:5020/7 0/0/0 0:1:0 2 100 +A - !\r\n"
-               "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !");
+               "  2:5030/5 2:5020/7 0/0/0 0:1:0 2 100 +A - !\r\n" +
+                   long_line + "\n"
+                   "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !");
     base b;
     capture();
     b.load();
+    const std::string at = " at " + base_path() + ":";
     EXPECT_EQ(captured(),
-              "Error: base::add: Base format incorrect (2:5030/1 2:5020/7 0/0/0 0:1:0)\n"
-              "Error: base::add: Base date format incorrect "
-              "(2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !)\n"
-              "Error: base::add: Base time format incorrect "
-              "(2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !)\n"
-              "Error: aatoi: Invalid argument (Non-digit in number x)\n");
+              "Error: base::add: Base format incorrect (2:5030/1 2:5020/7 0/0/0 0:1:0" + at +
+                  "4)\n"
+                  "Error: base::add: Base date format incorrect "
+                  "(2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !" + at + "5)\n"
+                  "Error: base::add: Base time format incorrect "
+                  "(2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !" + at + "6)\n"
+                  "Error: aatoi: Invalid argument (Non-digit in number x" + at + "7)\n"
+                  "Error: base::add: Base format incorrect (\\x1b[2J" + std::string(76, 'y') +
+                  "..." + at + "9)\n");
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b.at(0).dest, addr("2:5030/5"));
     EXPECT_EQ(b.at(0).plus_flags.count("A"), 1u);
     EXPECT_EQ(b.at(1).stamp, 200);
+}
+
+// A number that does not fit its field makes the line malformed: a stamp
+// must be a time already passed (a day of leeway), transit fields ints.
+TEST_F(BaseFileTest, NumbersOutOfRangeAreMalformedLines) {
+    const std::string head = "2:5030/1 2:5020/7 ";
+    long long now = std::time(nullptr);
+    const std::string day_after_tomorrow = std::to_string(now + 2 * 86400);
+    const std::pair<std::string, const char*> refused[] = {
+        {"0/0/0 0:1:0 2 -9223372036854775808 + - !", "Base stamp format incorrect"},
+        {"0/0/0 0:1:0 2 99999999999999999999 + - !", "Base stamp format incorrect"},
+        {"0/0/0 0:1:0 2 -1 + - !", "Base stamp format incorrect"},
+        {"0/0/0 0:1:0 2 " + day_after_tomorrow + " + - !", "Base stamp format incorrect"},
+        {"0/0/0 0:1:0 2 soon + - !", "Base stamp format incorrect"},
+        {"4294967296/0/0 0:1:0 2 100 + - !", "Base date format incorrect"},
+        {"0/0/-2147483649 0:1:0 2 100 + - !", "Base date format incorrect"},
+        {"0/0/0 0:2147483648:0 2 100 + - !", "Base time format incorrect"},
+    };
+    base b;
+    for (const auto& c : refused) {
+        try {
+            b.add((head + c.first).c_str());
+            ADD_FAILURE() << c.first;
+        } catch (const Ex_Arg& e) {
+            EXPECT_STREQ(e.where.c_str(), "base::add") << c.first;
+            EXPECT_STREQ(e.what.c_str(), c.second) << c.first;
+        }
+    }
+    EXPECT_EQ(b.size(), 0u);
+    b.add((head + "-1/2147483647/-2147483648 0:1:0 2 0 + - !").c_str());
+    b.add((head + "0/0/0 0:1:0 2 " + std::to_string(now + 3600) + " + - !").c_str());
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b.at(0).stamp, 0);
+    EXPECT_EQ(b.at(0).transit.months, 2147483647);
+    EXPECT_EQ(b.at(0).transit.years, -2147483648LL);
+    EXPECT_EQ(b.at(1).stamp, now + 3600);
 }
 
 TEST_F(BaseFileTest, TemporaryFileIsLoadedWhenTheBaseIsMissing) {

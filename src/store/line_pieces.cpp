@@ -21,6 +21,8 @@ bool line_pieces::next(string& piece) {
     }
     bool line_ended = c == '\n';
     if (text.empty() && !line_ended) return false;
+    if (line_ended_) ++line_;
+    line_ended_ = line_ended;
     piece = text.c_str();
     return true;
 }

@@ -16,8 +16,12 @@ public:
 
     // The next piece; false at the end of the file or on a read error.
     bool next(string& piece);
+    // The number of the line the last piece came from; the first line is 1.
+    int line() const { return line_; }
 
 private:
     FILE* file_;
     int width_;
+    int line_ = 0;
+    bool line_ended_ = true;  // the last piece ended its line
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "text/exceptions.h"
+#include "text/number.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "port/files.h"
@@ -28,6 +29,30 @@ const type_entry type_table[] = {
 
 void write_address_line(FILE* out, const char* keyword, const addr& a) {
     std::fprintf(out, "%s %s\n", keyword, a.to_string().c_str());
+}
+
+struct field_range {
+    int std::tm::*field;
+    long long min;
+    long long max;
+};
+
+// Day 1..31, month 1..12 (stored one less), years since 1900 up to 3000 AD.
+const field_range date_fields[] = {
+    {&std::tm::tm_mday, 1, 31}, {&std::tm::tm_mon, 1, 12}, {&std::tm::tm_year, 0, 1100}};
+// Hours, minutes and seconds; 60 and 61 are leap seconds.
+const field_range time_fields[] = {
+    {&std::tm::tm_hour, 0, 23}, {&std::tm::tm_min, 0, 59}, {&std::tm::tm_sec, 0, 61}};
+
+// Three numbers of word separated by separator, each within its range, into t.
+bool read_fields(const string& word, char separator, const field_range (&fields)[3], std::tm& t) {
+    long long values[3];
+    if (separated_numbers(word, separator, values, 3) < 3) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (values[i] < fields[i].min || values[i] > fields[i].max) return false;
+        t.*fields[i].field = static_cast<int>(values[i]);
+    }
+    return true;
 }
 
 }  // namespace
@@ -117,10 +142,10 @@ void rip::created_s(const string& text) {
     if (!text.parse(date, time))
         throw Ex_Arg("rip::created_s", "RIP \"created\" line format incorrect", text);
     std::tm t = created;
-    if (std::sscanf(date.c_str(), "%d/%d/%d", &t.tm_mday, &t.tm_mon, &t.tm_year) < 3)
+    if (!read_fields(date, '/', date_fields, t))
         throw Ex_Arg("rip::created_s", "RIP date format incorrect", text);
     t.tm_mon -= 1;
-    if (std::sscanf(time.c_str(), "%d:%d:%d", &t.tm_hour, &t.tm_min, &t.tm_sec) < 3)
+    if (!read_fields(time, ':', time_fields, t))
         throw Ex_Arg("rip::created_s", "RIP time format incorrect", text);
     created = t;
 }

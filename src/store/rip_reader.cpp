@@ -14,6 +14,13 @@ namespace {
 // Lines of more than 198 characters are taken as pieces of this width.
 const int rip_line_width = 199;
 
+// A RIP is a few dozen lines; its path and seen-by lists grow by a line or
+// two per node it passes. A file beyond these limits is refused unread (the
+// size) or at the first line too many, so that a hostile file costs neither
+// memory nor time.
+const long long rip_max_size = 1024 * 1024;
+const int rip_max_lines = 1000;
+
 struct load_marks {
     bool type = false;
     bool created = false;
@@ -26,15 +33,6 @@ struct load_marks {
 
 using keyword_action = void (*)(rip& r, const string& value, load_marks& seen);
 
-// PATH and SEENBY name the nodes a RIP passed, never patterns: a wildcard
-// there would make every route count as seen.
-addr plain_address(const string& text) {
-    addr a = word_address(text);
-    if (a.zone == -1 || a.net == -1 || a.node == -1 || a.point == -1 ||
-        a.domain == domain_name("*"))
-        throw Ex_Arg("rip::load", "Wildcard in PATH or SEENBY", text);
-    return a;
-}
 
 struct keyword_row {
     const char* keyword;
@@ -78,7 +76,7 @@ const keyword_row keyword_table[] = {
      [](rip& r, const string& v, load_marks&) {
          string first, rest;
          v.parse(first, rest);
-         r.path.push_back(plain_address(first));
+         r.path.push_back(word_address(first));
      }},
     {"FLAGS",
      [](rip& r, const string& v, load_marks&) {
@@ -93,7 +91,7 @@ const keyword_row keyword_table[] = {
          r.search = v;
          seen.search = true;
      }},
-    {"SEENBY", [](rip& r, const string& v, load_marks&) { r.seenby.push_back(plain_address(v)); }},
+    {"SEENBY", [](rip& r, const string& v, load_marks&) { r.seenby.push_back(word_address(v)); }},
 };
 
 void read_line(rip& r, const string& line, load_marks& seen) {
@@ -164,6 +162,9 @@ void complete(rip& r, const load_marks& seen, const string& name) {
 }  // namespace
 
 void rip::load(const string& name) {
+    long long size = 0;
+    if (port::file_size(name.c_str(), size) == 0 && size > rip_max_size)
+        throw Ex_Fail("rip::load", "RIP too large", name);
     FILE* in = port::open_stream(name.c_str(), "r");
     if (!in) throw Ex_Fail("rip::load", "Can't open", name);
     stream_guard guard(in);
@@ -174,7 +175,15 @@ void rip::load(const string& name) {
     load_marks seen;
     line_pieces lines(in, rip_line_width);
     string line;
-    while (lines.next(line)) read_line(*this, line, seen);
+    for (int count = 1; lines.next(line); ++count) {
+        if (count > rip_max_lines) throw Ex_Fail("rip::load", "RIP has too many lines", name);
+        try {
+            read_line(*this, line, seen);
+        } catch (General_Ex& e) {
+            locate(e, name, lines.line());
+            throw;
+        }
+    }
     guard.close();
     complete(*this, seen, name);
 }

@@ -202,12 +202,54 @@ TEST_F(RipTest, BadCreatedValuesAndAddressesThrowExArg) {
         } catch (const Ex_Arg& e) {
             EXPECT_EQ(e.where, "rip::created_s");
             EXPECT_EQ(e.what, c.what);
-            EXPECT_EQ(e.extra, c.created);
+            EXPECT_EQ(std::string(e.extra.c_str()),
+                      std::string(c.created) + " at " + file("bad.rip") + ":3");
         }
     }
     write_file(file("bad.rip"), rip_text("ad 2:x/1\n"));
     rip r;
     EXPECT_THROW(r.load(file("bad.rip").c_str()), Ex_Arg);
+}
+
+// Each date and time field has its range; a number outside it (or one too
+// large for any field) is a bad CREATED value, never a wrapped time.
+TEST_F(RipTest, CreatedFieldsOutsideTheirRangeAreRefused) {
+    const char* accepted[] = {"31/12/1100 23:59:61", "1/1/0 0:0:0", "05/01/126 07:08:09"};
+    for (const char* text : accepted) {
+        rip r;
+        EXPECT_NO_THROW(r.created_s(text)) << text;
+    }
+    rip r;
+    r.created_s("31/12/1100 23:59:61");
+    EXPECT_EQ(r.created.tm_mon, 11);
+    EXPECT_EQ(r.created.tm_year, 1100);
+    EXPECT_EQ(r.created.tm_sec, 61);
+    const char* date_refused[] = {
+        "0/1/126 0:0:0",  "32/1/126 0:0:0", "1/0/126 0:0:0",  "1/13/126 0:0:0",
+        "1/1/-1 0:0:0",   "1/1/1101 0:0:0", "1/-2147483648/126 0:0:0",
+        "1/1/-2147483648 0:0:0", "1/1/99999999999999999999 0:0:0",
+        "4294967297/1/126 0:0:0",
+    };
+    const char* time_refused[] = {
+        "1/1/126 24:0:0", "1/1/126 0:60:0", "1/1/126 0:0:62", "1/1/126 -1:0:0",
+        "1/1/126 0:0:4294967296",
+    };
+    auto expect_refused = [](const char* text, const char* what) {
+        rip r;
+        std::tm before = r.created;
+        try {
+            r.created_s(text);
+            ADD_FAILURE() << text;
+        } catch (const Ex_Arg& e) {
+            EXPECT_EQ(e.where, "rip::created_s");
+            EXPECT_EQ(e.what, what) << text;
+            EXPECT_EQ(e.extra, text);
+        }
+        EXPECT_EQ(r.created.tm_year, before.tm_year) << text;
+        EXPECT_EQ(r.created.tm_mon, before.tm_mon) << text;
+    };
+    for (const char* text : date_refused) expect_refused(text, "RIP date format incorrect");
+    for (const char* text : time_refused) expect_refused(text, "RIP time format incorrect");
 }
 
 TEST_F(RipTest, KeywordsAndTypeNamesIgnoreCaseAndMyselfIsTheMainAddress) {

@@ -7,7 +7,7 @@
 
 string route_line(const route& r) {
     string line;
-    line.print("%s %s %d/%d/%d %d:%d:%d %d %ld +%s -%s !%s", r.dest.to_string().c_str(),
+    line.print("%s %s %d/%d/%d %d:%d:%d %d %lld +%s -%s !%s", r.dest.to_string().c_str(),
                r.via.to_string().c_str(), r.transit.days, r.transit.months,
                r.transit.years, r.transit.hours, r.transit.minutes, r.transit.seconds,
                r.hops, r.stamp, flags_text(r.plus_flags).c_str(),
@@ -99,7 +99,7 @@ bool compare_patterns(const addr& dest, const addr& a, bool& a_wider, bool& dest
     return true;
 }
 
-bool route_timed_out(const route& r, long age, std::time_t now) {
+bool route_timed_out(const route& r, std::time_t age, std::time_t now) {
     return static_cast<long long>(now) - r.stamp - age > cfg.DBTIMEOUT;
 }
 

@@ -26,7 +26,7 @@ struct route {
     int hops = 0;
     addr dest;
     addr via;
-    long stamp = 0;  // seconds since 1970: when the route was stored
+    long long stamp = 0;  // seconds since 1970: when the route was stored
     flag_set plus_flags;
     flag_set minus_flags;
     flag_set not_flags;
@@ -50,7 +50,7 @@ bool compare_patterns(const addr& dest, const addr& a, bool& a_wider, bool& dest
 
 // The route timed out: the advertisement aged `age` seconds was created more
 // than DBTIMEOUT seconds after the route was stored.
-bool route_timed_out(const route& r, long age, std::time_t now);
+bool route_timed_out(const route& r, std::time_t age, std::time_t now);
 
 // Whether the advertisement beats the stored route: minus flags first (NA
 // weighed when both have some), then time and hops. Writes its info lines.

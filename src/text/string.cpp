@@ -4,9 +4,11 @@
 #include "text/string.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "text/exceptions.h"
 
@@ -302,8 +304,13 @@ int read_chunk(char* buffer, int size, FILE* f) {
 
 }  // namespace
 
+// The chunks of a long line are gathered in a buffer that grows by doubling,
+// so reading a line costs time in proportion to its length; the string is
+// made once at the end. A NUL byte ends the text of its chunk, as it ends
+// any text taken from a C string.
 void string::load(FILE* f) {
     *this = "";
+    std::string line;
     char chunk[chunk_size];
     for (bool started = false;; started = true) {
         int n = read_chunk(chunk, chunk_size, f);
@@ -311,11 +318,14 @@ void string::load(FILE* f) {
             int err = errno;
             if (std::ferror(f)) throw Ex_Errno("string::load", "Read error", err ? err : EIO);
             if (!started) throw Ex_EOF("string::load", "EOF", "");
-            return;
+            break;
         }
-        *this += string(chunk);
-        if (std::memchr(chunk, '\r', n) || std::memchr(chunk, '\n', n)) return;
+        size_t text = std::strlen(chunk);
+        if (line.size() + text > static_cast<size_t>(INT_MAX)) throw Nomem_Ex();
+        line.append(chunk, text);
+        if (std::memchr(chunk, '\r', n) || std::memchr(chunk, '\n', n)) break;
     }
+    *this = from_text(line.data(), static_cast<int>(line.size()));
 }
 
 void string::zdie(const void* p) {

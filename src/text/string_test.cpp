@@ -327,6 +327,20 @@ TEST(String, LoadReturnsALongLineWhole) {
     EXPECT_EQ(text(line), "next\n");
 }
 
+// Every chunk of a long line is added once: an 8 MiB line reads in
+// moments and comes back byte for byte, however its chunks fall.
+TEST(String, LoadOfAVeryLongLineIsExact) {
+    std::string longer(8 * 1024 * 1024 + 7, ' ');
+    for (size_t i = 0; i < longer.size(); ++i) longer[i] = static_cast<char>('a' + i % 26);
+    ReadStream in(longer + "\r\nnext");
+    string line;
+    line.load(in.f);
+    ASSERT_EQ(line.length(), static_cast<int>(longer.size()) + 2);
+    EXPECT_TRUE(text(line) == longer + "\r\n");
+    line.load(in.f);
+    EXPECT_EQ(text(line), "next");
+}
+
 TEST(String, LoadKeepsLinesApartAroundANulByte) {
     ReadStream in(std::string("ab\0cd\nef\n", 9));
     string line;
