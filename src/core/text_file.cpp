@@ -23,7 +23,7 @@ bool meaningful_lines::next(string& line) {
 
 namespace {
 
-void walk(FILE* f, const string* name, line_trim trim,
+void walk(FILE* f, const string& name, line_trim trim,
           const std::function<void(const string&)>& handle, const line_failure& report) {
     meaningful_lines lines(f, trim);
     string line;
@@ -31,7 +31,7 @@ void walk(FILE* f, const string* name, line_trim trim,
         try {
             handle(line);
         } catch (General_Ex& e) {
-            if (name) locate(e, *name, lines.number());
+            locate(e, name, lines.number());
             if (report)
                 report(line, e);
             else
@@ -49,16 +49,10 @@ void locate(General_Ex& e, const string& name, int number) {
     e.extra = (quoted.empty() ? string("at ") : quoted + " at ") + name + place;
 }
 
-void for_each_meaningful_line(FILE* f, line_trim trim,
-                              const std::function<void(const string&)>& handle,
-                              const line_failure& report) {
-    walk(f, nullptr, trim, handle, report);
-}
-
 void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
                               const std::function<void(const string&)>& handle,
                               const line_failure& report) {
-    walk(f, &name, trim, handle, report);
+    walk(f, name, trim, handle, report);
 }
 
 FILE* open_text_file(const string& name, const char* mode, const string& where,

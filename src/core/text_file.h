@@ -61,15 +61,12 @@ private:
 // " at name:number", so the message names the file and the line.
 void locate(General_Ex& e, const string& name, int number);
 
-// Calls handle with every meaningful line of f. A General_Ex from it goes to
-// report (by default written with print_exception) and the next line
-// follows; a read error ends the walk with its exception.
 using line_failure = std::function<void(const string& line, const General_Ex& e)>;
-void for_each_meaningful_line(FILE* f, line_trim trim,
-                              const std::function<void(const string&)>& handle,
-                              const line_failure& report = nullptr);
-// The same for the lines of the file `name`: an error from handle is located
-// (see locate) before it is reported.
+
+// Calls handle with every meaningful line of f, read from the file `name`.
+// A General_Ex from it is located (see locate) and goes to report (by
+// default written with print_exception), and the next line follows; a read
+// error ends the walk with its exception.
 void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
                               const std::function<void(const string&)>& handle,
                               const line_failure& report = nullptr);

@@ -14,11 +14,14 @@
 #include "port/files.h"
 
 void links::load_base() {
-    string name = cfg.DIR + "/links.dat";
+    string name = cfg.DIR + "/links.dat", read = name;
     FILE* f = port::open_stream(name.c_str(), "r");
-    if (!f) f = open_text_file(cfg.DIR + "/links1.dat", "r", "links::load_user", "Can't open " + name);
+    if (!f) {
+        read = cfg.DIR + "/links1.dat";
+        f = open_text_file(read, "r", "links::load_user", "Can't open " + name);
+    }
     stream_guard guard(f);
-    for_each_meaningful_line(f, line_trim::leading, [&](const string& line) { add_base(line); });
+    for_each_meaningful_line(f, read, line_trim::leading, [&](const string& line) { add_base(line); });
 }
 
 namespace {

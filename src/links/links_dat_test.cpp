@@ -68,11 +68,12 @@ TEST_F(LinksDatTest, BadLinesAreReportedAndSkipped) {
     links set;
     set.load_user();
     std::string err = stderr_of([&] { set.load_base(); });
+    const std::string at = " at " + file("links.dat") + ":";
     EXPECT_EQ(err,
               "Error: links::add_base: Incorrect line in links.dat "
-              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF !)\n"
+              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF !" + at + "2)\n"
               "Error: links::add_base: Incorrect line in links.dat "
-              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF :PING ! extra)\n");
+              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF :PING ! extra" + at + "3)\n");
     EXPECT_EQ(set.records[0].ping_delays[0], 0);
     EXPECT_EQ(set.records[1].ping_delays[0], 0);
     EXPECT_EQ(set.records[1].ping_delays[9], 44);
@@ -92,9 +93,11 @@ TEST_F(LinksDatTest, NumbersOutOfRangeMakeTheLineIncorrect) {
         "2:5020/1 2:5020/100 0 0 0 0 0 0 0 0 0 0 33000000000 : : !",
     };
     std::string content, expected;
+    int number = 0;
     for (const char* line : bad) {
         content += std::string(line) + "\n";
-        expected += "Error: links::add_base: Incorrect line in links.dat (" + std::string(line) + ")\n";
+        expected += "Error: links::add_base: Incorrect line in links.dat (" + std::string(line) +
+                    " at " + file("links.dat") + ":" + std::to_string(++number) + ")\n";
     }
     content += "2:5020/1 2:5030/7 2147483647 -2147483648 0 0 0 0 0 0 0 0 1700000000 : : !\n";
     write("links.dat", content);

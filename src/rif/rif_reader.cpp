@@ -1,10 +1,12 @@
 // Reading a RIF's records into the rif object, one action per record letter.
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
 #include "text/exceptions.h"
 #include "core/output.h"
 #include "rif/rif.h"
+#include "text/number.h"
 
 namespace {
 
@@ -28,7 +30,9 @@ const record_row record_table[] = {
     {'+', [](rif& r, const string& t, const addr&, load_marks&) { r.flags = t; }},
     {'C',
      [](rif& r, const string& t, const addr&, load_marks&) {
-         r.created = static_cast<int32_t>(to_number(t));
+         long long seconds = 0;
+         leading_number_in(t, INT32_MIN, INT32_MAX, seconds);  // out of range: 0
+         r.created = static_cast<int32_t>(seconds);
      }},
     {'D', [](rif& r, const string& t, const addr&, load_marks&) { r.description = t; }},
     {'F',

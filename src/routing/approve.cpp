@@ -35,7 +35,7 @@ void approve::load_file(const string& file) {
     print_debug("Loading approvements from " + file);
     FILE* f = open_text_file(file, "r", "approve::load_file", "Can't open file" + file);
     stream_guard guard(f);
-    for_each_meaningful_line(f, line_trim::both, [&](const string& line) { load_line(line); });
+    for_each_meaningful_line(f, file, line_trim::both, [&](const string& line) { load_line(line); });
 }
 
 void load_all(approve& lists) {

@@ -31,11 +31,12 @@ TEST_F(ApproveTest, BadLinesAreReportedAndTheRestOfTheFileIsRead) {
     testing::internal::CaptureStderr();
     load_all(lists);
     std::string out = testing::internal::GetCapturedStderr();
+    const std::string at = " at " + home.file("links.ap") + ":";
     EXPECT_EQ(out,
-              "Error: approve::load_line: Syntax error in .ap line (2:5020/1)\n"
+              "Error: approve::load_line: Syntax error in .ap line (2:5020/1" + at + "4)\n"
               "Error: approve::load_line: Syntax error in .ap line "
-              "(2:5020/1 2:5020/2 2:5020/3)\n"
-              "Error: aatoi: Invalid argument (Non-digit in number abc def)\n");
+              "(2:5020/1 2:5020/2 2:5020/3" + at + "5)\n"
+              "Error: aatoi: Invalid argument (Non-digit in number abc def" + at + "6)\n");
     ASSERT_EQ(lists.pairs.size(), 1u);
     EXPECT_TRUE(is_approved("2:5020/1", "2:5021/*"));
     EXPECT_FALSE(is_approved("2:5020/1", "2:5020/2"));

@@ -128,7 +128,7 @@ void announce_file(const string& name) {
     FILE* f = open_text_file(name, "r", "announce_file",
                              "Can't open file " + name + ", announce skipped");
     stream_guard guard(f);
-    for_each_meaningful_line(f, line_trim::both, announce_line,
+    for_each_meaningful_line(f, name, line_trim::both, announce_line,
                              [](const string& line, const General_Ex& e) {
                                  print_error("Can't announce for " + line);
                                  print_exception(e);

@@ -241,7 +241,7 @@ TEST_F(AnnounceTest, AdFilesAreAnnouncedLineByLineWhenSwitchedOn) {
               "*** Announcing 2:5021/* &2\n"
               "*** Announcing bogus\n"
               "Error: Can't announce for bogus\n"
-              "Error: aatoi: Invalid argument (Non-digit in number bogus)\n"
+              "Error: aatoi: Invalid argument (Non-digit in number bogus at net.ad:4)\n"
               "*** Announcing 2:5022/*\n");
     std::vector<rip> rips = stored_rips();
     EXPECT_EQ(rips.size(), 3u);
