@@ -47,6 +47,9 @@ public:
     const route& at(std::size_t i) const { return routes_.at(i); }
 
 private:
+    // Copies the base file as it was loaded to RIP_Base.Bad.
+    void keep_unreadable_base(const string& loaded) const;
+
     std::vector<route> routes_;
     bool loaded_ = false;
 };

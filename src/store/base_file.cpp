@@ -69,7 +69,26 @@ void base::load() {
         throw_if_errno(err, "base::load()", "Can't open base");
     }
     stream_guard guard(in);
-    for_each_meaningful_line(in, name, line_trim::leading, [&](const string& line) { add(line); });
+    int unreadable = 0;
+    for_each_meaningful_line(in, name, line_trim::leading, [&](const string& line) { add(line); },
+                             [&](const string&, const General_Ex& e) {
+                                 print_exception(e);
+                                 ++unreadable;
+                             });
+    if (unreadable > 0) keep_unreadable_base(name);
+}
+
+// The saves of the run rotate the generations away, and with them the lines
+// that could not be read: the file as it was loaded is kept once, for the
+// operator to mend.
+void base::keep_unreadable_base(const string& loaded) const {
+    const string kept = base_file(".Bad");
+    remove_quietly(kept);
+    int err = port::copy_file(loaded.c_str(), kept.c_str());
+    if (err)
+        print_error("Can't keep " + loaded + " as " + kept);
+    else
+        print_warning("Lines of " + loaded + " could not be read; the file is kept as " + kept);
 }
 
 // "dest via days/months/years hours:minutes:seconds hops [stamp [flags]]";

@@ -66,7 +66,7 @@ TEST_F(BaseFileTest, LineWithoutStampIsStampedNowAndHasNoFlags) {
 
 TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
     const std::string long_line = "\x1b[2J" + std::string(200, 'y') + " 2:5020/7 0/0/0";
-    write_file(base_path(),
+    const std::string loaded =
                "; comment\n"
                "\n"
                "   \t \n"
@@ -76,7 +76,8 @@ TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
                "2:x/4 2:5020/7 0/0/0 0:1:0 2 100 + - !\n"
                "  2:5030/5 2:5020/7 0/0/0 0:1:0 2 100 +A - !\r\n" +
                    long_line + "\n"
-                   "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !");
+                   "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !";
+    write_file(base_path(), loaded);
     base b;
     capture();
     b.load();
@@ -90,11 +91,17 @@ TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
                   "(2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !" + at + "6)\n"
                   "Error: aatoi: Invalid argument (Non-digit in number x" + at + "7)\n"
                   "Error: base::add: Base format incorrect (\\x1b[2J" + std::string(76, 'y') +
-                  "..." + at + "9)\n");
+                  "..." + at + "9)\n"
+                  "Warning: Lines of " + base_path() + " could not be read; the file is kept as " +
+                  base_path() + ".Bad\n");
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b.at(0).dest, addr("2:5030/5"));
     EXPECT_EQ(b.at(0).plus_flags.count("A"), 1u);
     EXPECT_EQ(b.at(1).stamp, 200);
+    // The saves of the run rotate the generations; the unreadable lines stay.
+    b.save();
+    b.save();
+    EXPECT_EQ(read_file(base_path() + ".Bad"), loaded);
 }
 
 // A number that does not fit its field makes the line malformed: a stamp
