@@ -201,8 +201,10 @@ class Intake(unittest.TestCase):
         self.b.write("inbound/rip00001.rip", rip_text(frm=A, to=B, ad="2:5020/5@..%2F.."))
         self.b.write("inbound/rip00002.rip", rip_text(frm=A, to=B, ad="2:5020/6@a/../../x"))
         r = self.b.run()
+        # Each is either refused by the address parser (and stays in the
+        # inbound) or by the map writer; none lands outside the map.
         outside = [p for p in glob.glob(self.b.path("**"), recursive=True)
-                   if "rip0000" in p and "/maps/" not in p]
+                   if "rip0000" in p and "/maps/" not in p and "/inbound/" not in p]
         self.assertEqual(outside, [], r.stderr)
 
     def test_failing_unzip_keeps_the_bundle(self):

@@ -14,6 +14,16 @@ namespace {
 
 const char* const parse_where = "addr::addr( string )";
 
+// A domain is written out as it is, into lines of the route base and the
+// route file, and read back: it must stay one word, and hold none of the
+// characters that separate the parts of an address.
+bool usable_domain(const string& domain) {
+    if (holds_blank_or_control(domain)) return false;
+    for (const char* p = domain.c_str(); *p; ++p)
+        if (*p == '#' || *p == '@' || *p == ':' || *p == '/') return false;
+    return true;
+}
+
 // Splits text at the first sep: before is taken unchanged, after is stripped.
 bool split_at(const string& text, char sep, string& before, string& after) {
     return text.parse(before, sep, after) != 0;
@@ -60,9 +70,7 @@ addr::addr(const string& text) {
                      "Domain/zone/net without node number: " + text);
     }
     fill_defaults();
-    // A domain is written out as it is, into lines of the route base and the
-    // route file: it must stay one word.
-    if ((!node_seen && !point_seen) || holds_blank_or_control(domain))
+    if ((!node_seen && !point_seen) || !usable_domain(domain))
         throw Ex_Arg(parse_where, "Invalid argument", "Invalid address " + text);
 }
 

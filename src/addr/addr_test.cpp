@@ -121,6 +121,19 @@ TEST_F(AddrTest, SecondDomainWinsAndIsReported) {
     EXPECT_NE(err.find("More than one domain in address one#2:5020/1@two"), std::string::npos);
 }
 
+// Found by fuzzing: "1:2/3#4@a#4@b" kept the domain "a#4@b", whose text
+// form parsed back as another address. A domain holding a separator of the
+// address parts is refused.
+TEST_F(AddrTest, DomainsHoldingSeparatorsAreRefused) {
+    for (const char* text : {"1:2/3#4@a#4@b", "2:5020/1@a@b", "2:5020/1@a:b", "2:5020/1@a/b"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(addr(string(text)), Ex_Arg) << text;
+        testing::internal::GetCapturedStderr();
+    }
+    addr ok(string("2:5020/1@fidonet.org"));
+    EXPECT_EQ(addr(ok.to_string()), ok);
+}
+
 TEST_F(AddrTest, DomainEqualityAndOrder) {
     EXPECT_TRUE(domain_name("fidonet") == domain_name("FidoNet"));
     EXPECT_TRUE(domain_name("fidonet") == domain_name("fidonet.org"));

@@ -68,8 +68,10 @@ TEST_F(MapTest, AFormatWithOtherConversionsIsRefusedAndTheRipStays) {
 }
 
 TEST_F(MapTest, ADomainThatWouldLeaveTheMapIsRefused) {
-    const char* const hostile[] = {"2:5020/1@../../escape", "2:5020/1@a/b",
-                                   "..#2:5020/1", "2:5020/1@a\\b"};
+    // A domain holding '/' never gets this far: the address parser refuses it.
+    EXPECT_THROW(addr("2:5020/1@../../escape"), Ex_Arg);
+    const char* const hostile[] = {"2:5020/1@..", "..#2:5020/1", "2:5020/1@a\\b",
+                                   "2:5020/1@a\\..\\..\\b"};
     for (const char* text : hostile) {
         addr ad(text);
         try {

@@ -26,7 +26,7 @@ int fill_template(const char* t, const char* a, const char* b, char* out, int* c
     int n = 0;
     *count = 0;
     auto put = [&](const char* s, int len) {
-        if (out) std::memcpy(out + n, s, len);
+        if (out && len > 0) std::memcpy(out + n, s, len);
         n += len;
     };
     for (; *t; ++t) {

@@ -263,6 +263,15 @@ TEST(String, InsertFillsPlaceholders) {
     }
 }
 
+// Found by fuzzing: an empty argument (no text at all) was copied from a
+// null pointer.
+TEST(String, InsertWithEmptyArgumentsCopiesNothing) {
+    string s("%1%%0 %9 %a");
+    const string empty;
+    EXPECT_EQ(s.insert(&empty, &empty), 2);
+    EXPECT_EQ(text(s), "%0  %a");
+}
+
 TEST(String, InsertMayUseTheTemplateAsArgument) {
     string s("<%0>");
     EXPECT_EQ(s.insert(&s, &s), 1);
