@@ -9,6 +9,10 @@
 namespace {
 
 TEST(OutOfMemoryDeathTest, FailedAllocationWritesTheLineAndEndsWithStatus1) {
+#ifdef VASK_SANITIZE
+    GTEST_SKIP() << "AddressSanitizer reports a huge allocation itself and never "
+                    "lets operator new fail into the handler";
+#endif
     EXPECT_EXIT(
         {
             install_out_of_memory_handler();

@@ -114,7 +114,9 @@ TEST_F(RipIntakeTest, LossAnswerNeverLeadsBackThroughTheReporter) {
         std::vector<addr> expected;
         if (c.answered) expected.push_back(link_a());
         EXPECT_EQ(sent_to(), expected);
-        if (c.answered) EXPECT_EQ(link_set.sent[0].r.type, RIP_AD);
+        if (c.answered) {
+            EXPECT_EQ(link_set.sent[0].r.type, RIP_AD);
+        }
     }
 }
 
