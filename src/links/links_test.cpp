@@ -95,11 +95,16 @@ TEST_F(LinksSetTest, PingsAreAveragedOverTheSetDelays) {
     std::string first = stderr_of([&] { set.got_ping(ping); });
     ping.set_created(std::time(nullptr) - 50);
     std::string second = stderr_of([&] { set.got_ping(ping); });
-    EXPECT_EQ(first, "*** Average ping time is 30 seconds\n");
-    EXPECT_EQ(second, "*** Average ping time is 40 seconds\n");
+    // The delays are measured against the clock: a second may pass while
+    // the test runs (slowly, in a sanitizer build).
     const vask::link& l = set.records[0];
-    EXPECT_EQ(l.ping_delays[8], 30);
-    EXPECT_EQ(l.ping_delays[9], 50);
+    int late = l.ping_delays[8] - 30;
+    EXPECT_TRUE(late == 0 || late == 1) << l.ping_delays[8];
+    EXPECT_EQ(first, "*** Average ping time is " + std::to_string(30 + late) + " seconds\n");
+    EXPECT_GE(l.ping_delays[9], 50);
+    EXPECT_LE(l.ping_delays[9], 51);
+    EXPECT_EQ(second, "*** Average ping time is " +
+                          std::to_string((l.ping_delays[8] + l.ping_delays[9]) / 2) + " seconds\n");
     EXPECT_EQ(string(l.link_flags), string("PING"));
     EXPECT_EQ(string(l.capabilities), string("RIF FOO"));
     EXPECT_GE(l.last_ping, static_cast<long>(now));
