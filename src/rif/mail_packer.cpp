@@ -37,20 +37,12 @@ string absolute_name(const string& name, const string& message) {
     return resolved;
 }
 
-// The text with control characters shown as '?', fit for an error line.
-string shown(const string& text) {
-    string out = text;
-    for (int i = 0; i < out.length(); ++i)
-        if (is_control(out[i])) out[i] = '?';
-    return out;
-}
-
 // The file a file-attach message names in its subject, checked before
 // anything is sent: the subject comes with the message and may name nothing
 // usable, and a missing file would leave the message sent without it.
 string attached_file(const string& subject, const string& message) {
     if (holds_control(subject))
-        throw Ex_Fail("pack_msg", "Unusable attached file name: " + shown(subject), message);
+        throw Ex_Fail("pack_msg", "Unusable attached file name: " + controls_masked(subject), message);
     string name = subject;
     name.strip_ws();
     if (name.empty()) throw Ex_Fail("pack_msg", "No attached file named in the subject", message);

@@ -15,14 +15,6 @@ const char* const where = "get_mail_addr";
 const int max_number = 65535;
 const int max_domain_length = 64;
 
-// The text with control characters shown as '?', fit for an error line.
-string shown(const string& text) {
-    string out = text;
-    for (int i = 0; i < out.length(); ++i)
-        if (std::iscntrl(static_cast<unsigned char>(out[i]))) out[i] = '?';
-    return out;
-}
-
 // Reads a decimal number of 0..65535 at p and moves p past it.
 bool read_number(const char*& p, int& out) {
     if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
@@ -69,7 +61,7 @@ struct kludge_addresses {
 
     // Ex_Arg naming the kludge, its value and the message.
     [[noreturn]] void refuse(const char* problem, const char* kludge, const string& value) const {
-        throw Ex_Arg(where, string(problem) + " in " + kludge + " kludge: " + shown(value), file);
+        throw Ex_Arg(where, string(problem) + " in " + kludge + " kludge: " + controls_masked(value), file);
     }
     addr address(const string& word, const char* kludge, const string& value) const {
         addr a;
@@ -98,7 +90,7 @@ struct kludge_addresses {
 void take_intl(const string& value, kludge_addresses& k) {
     string dest, orig;
     if (!value.parse(dest, orig)) {
-        print_error("Unparsable intl " + shown(value));
+        print_error("Unparsable intl " + controls_masked(value));
         return;
     }
     k.intl_to = k.address(dest, "INTL", value);
@@ -110,7 +102,7 @@ void take_domain(const string& value, kludge_addresses& k) {
     string dest_domain, dest, orig_domain, orig, rest;
     if (!value.parse(dest_domain, rest) || !rest.parse(dest, rest) ||
         !rest.parse(orig_domain, orig)) {
-        print_error("Unparsable intl " + shown(value));
+        print_error("Unparsable intl " + controls_masked(value));
         return;
     }
     addr to = k.address(dest, "DOMAIN", value);

@@ -30,21 +30,13 @@ string last_component(const string& name) {
     return name.substr(start, 0);
 }
 
-// The name with every control character shown as '?', for an error line.
-string printable(const string& name) {
-    string shown = name;
-    for (int i = 0; i < shown.length(); ++i)
-        if (is_control(shown[i])) shown[i] = '?';
-    return shown;
-}
-
 // The received file's name in the receiving directory. The name comes from
 // the network: nothing in it may lead out of that directory or break a line.
 string file_target(const string& name, const string& file) {
     string last = last_component(name);
     if (last.empty() || last == "." || last == ".." || last.length() > longest_name ||
         holds_control(last))
-        throw Ex_Fail("do_one_rif", "Unusable file name in RIF: " + printable(name), file);
+        throw Ex_Fail("do_one_rif", "Unusable file name in RIF: " + controls_masked(name), file);
     return receiving_directory() + "/" + last;
 }
 

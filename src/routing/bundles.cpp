@@ -4,6 +4,7 @@
 // file waiting there), so they keep the origin of the bundle; the bundle is
 // deleted, and the RIPs of the directory are processed at once.
 #include <cerrno>
+#include <cstring>
 
 #include "core/config.h"
 #include "core/filer.h"
@@ -26,11 +27,7 @@ const int unzip_no_match = 11;
 
 // unzip takes its archive argument as a pattern: a name holding one of these
 // could open other bundles than the one in hand.
-bool names_a_pattern(const string& name) {
-    for (const char* p = name.c_str(); *p; ++p)
-        if (*p == '*' || *p == '?' || *p == '[') return true;
-    return false;
-}
+bool names_a_pattern(const string& name) { return std::strpbrk(name.c_str(), "*?[") != nullptr; }
 
 // A free name of the same kind in dir: the member's first three letters,
 // five digits and its extension ("rip?????.rip", "rif?????.rim").

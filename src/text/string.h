@@ -103,6 +103,9 @@ long to_number(const string& s);
 // system writes; a text from outside that holds one cannot be stored as it is.
 bool is_control(char c);
 bool holds_control(const string& s);
+// A copy with every control character replaced by '?', for quoting a text
+// from outside in an error line.
+string controls_masked(const string& s);
 // A control character, a blank or a tab: a text meant to be one word.
 bool holds_blank_or_control(const string& s);
 

@@ -33,6 +33,13 @@ bool holds_control(const string& s) {
     return false;
 }
 
+string controls_masked(const string& s) {
+    string out = s;
+    for (int i = 0; i < out.length(); ++i)
+        if (is_control(out.c_str()[i])) out[i] = '?';
+    return out;
+}
+
 bool holds_blank_or_control(const string& s) {
     for (int i = 0; i < s.length(); ++i) {
         char c = s.c_str()[i];
