@@ -89,14 +89,16 @@ class CommandLine(NodeTest):
                         "CMDLIMIT x\nWHATEVER\nHOLD\n" + "X" * 5000 + "\nDIR .\n")
         r = self.node.run("help")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("Value (maybe) of boolean option (ANSI)", r.stderr)
-        self.assertIn("Unknown modifier in PINGPERIOD, days assumed", r.stderr)
-        self.assertIn("Config: CMDLIMIT < 100: x", r.stderr)
-        self.assertIn("Vask.CFG: Unknown parameter WHATEVER", r.stderr)
-        self.node.write("vask.cfg", "ADDRESS 2:5020/1\nAKA 2:5020/\n")
+        self.assertIn("Value (maybe) of boolean option (ANSI) is not 'Yes' or 'No', "
+                      "'No' assumed at vask.cfg:2", r.stderr)
+        self.assertIn("Unknown modifier in PINGPERIOD, days assumed at vask.cfg:3", r.stderr)
+        self.assertIn("Config: CMDLIMIT < 100: x at vask.cfg:4", r.stderr)
+        self.assertIn("Vask.CFG: Unknown parameter WHATEVER at vask.cfg:5", r.stderr)
+        self.node.write("vask.cfg", "ADDRESS 2:5020/1\n\n; aka\nAKA 2:5020/\n")
         r = self.node.run("help")
         self.assertEqual(r.returncode, 16)
         self.assertIn("Domain/zone/net without node number: 2:5020/", r.stderr)
+        self.assertIn("at vask.cfg:4)", r.stderr)
 
     def test_empty_home_directory_is_the_start_directory(self):
         self.node.write("vask.cfg", "ADDRESS 2:5020/1\nANSI no\nDIR\n")

@@ -59,7 +59,7 @@ class EmptyCommands(unittest.TestCase):
             os.chmod(b.path("inbound", "riz00001.riz"), 0o755)
             r = b.run()
             self.assertEqual(r.returncode, 16, r.stderr)
-            self.assertIn("Exception in parse_config: Empty command for UNZIPCMD ()\n", r.stderr)
+            self.assertIn("Exception in parse_config: Empty command for UNZIPCMD (at vask.cfg:7)\n", r.stderr)
             self.assertFalse(b.exists("ran") or b.exists("inbound/ran"))
             self.assertTrue(b.exists("inbound/riz00001.riz"))
         finally:

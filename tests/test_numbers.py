@@ -51,7 +51,7 @@ class Configuration(unittest.TestCase):
             node.cleanup()
             self.assertEqual(r.returncode, 16, r.stderr)
             self.assertIn("Setup loader failed\nException in aatoi: Invalid argument "
-                          f"(Number out of range in {number})\n", r.stderr)
+                          f"(Number out of range in {number} at vask.cfg:1)\n", r.stderr)
 
     def test_a_link_address_beyond_65535_is_no_link(self):
         # 2:5020/4294967297 would otherwise wrap to the link 2:5020/1.
@@ -75,7 +75,7 @@ class Configuration(unittest.TestCase):
         base = b.read("RIP_Base")
         b.cleanup()
         self.assertIn("Error: Value (3000000000) of numeric option (DBTIMEOUT) "
-                      "is out of range, ignored\n", r.stderr)
+                      "is out of range, ignored at vask.cfg:7\n", r.stderr)
         self.assertNotIn("timed out\n", r.stderr.replace("0 timed out", ""))
         self.assertIn(f"2:5020/52.0@fidonet {C}", base)
 
@@ -84,9 +84,9 @@ class Configuration(unittest.TestCase):
         r = b.run()
         b.cleanup()
         self.assertIn("Error: Value (999999999999999999d) of period option (ANNOUNCEPERIOD) "
-                      "is out of range, default assumed\n", r.stderr)
+                      "is out of range, default assumed at vask.cfg:7\n", r.stderr)
         self.assertIn("Error: Value (-1) of period option (PINGPERIOD) "
-                      "is out of range, default assumed\n", r.stderr)
+                      "is out of range, default assumed at vask.cfg:8\n", r.stderr)
         # Fresh stamps and the default periods: neither is due.
         self.assertNotIn("Initiating regular", r.stderr)
 
@@ -95,7 +95,7 @@ class Configuration(unittest.TestCase):
         r = b.run()
         b.cleanup()
         self.assertIn("Error: Value (99999999999999999999) of numeric option (CMDLIMIT) "
-                      "is out of range, ignored\n", r.stderr)
+                      "is out of range, ignored at vask.cfg:7\n", r.stderr)
         self.assertNotIn("CMDLIMIT < 100", r.stderr)
 
 

@@ -18,6 +18,12 @@
 
 namespace {
 
+// " at <file>:<line>" while a line of the configuration file is applied, so
+// that each complaint about it names its place; empty otherwise.
+string line_place;
+
+void config_error(const string& text) { print_error(text + line_place); }
+
 using keyword_action = std::function<void(const string& value, const string& keyword)>;
 
 struct keyword_row {
@@ -49,7 +55,7 @@ bool number_in_range(const string& value, const string& keyword, long long min,
     long long read = 0;
     leading_number(value.c_str(), read);
     if (read < min || read > max) {
-        print_error("Value (" + value + ") of numeric option (" + keyword +
+        config_error("Value (" + value + ") of numeric option (" + keyword +
                     ") is out of range, ignored");
         return false;
     }
@@ -90,7 +96,7 @@ void set_cmdlimit(const string& value, const string& keyword) {
     if (!number_in_range(value, keyword, INT_MIN, INT_MAX, cfg.CMDLIMIT)) return;
     if (cfg.CMDLIMIT < 100) {
         cfg.CMDLIMIT = 100;
-        print_error("Config: CMDLIMIT < 100: " + value);
+        config_error("Config: CMDLIMIT < 100: " + value);
     }
 }
 
@@ -177,8 +183,26 @@ void apply_config_line(const string& line) {
             return;
         }
     }
-    print_error("Vask.CFG: Unknown parameter " + keyword);
+    config_error("Vask.CFG: Unknown parameter " + keyword);
 }
+
+namespace {
+
+// A line of the file: its complaints, and the error that stops the
+// configuration, name the file and the line.
+void apply_located(const string& line, const string& name, int number) {
+    line_place.print(" at %s:%d", name.c_str(), number);
+    try {
+        apply_config_line(line);
+    } catch (General_Ex& e) {
+        line_place = "";
+        locate(e, name, number);
+        throw;
+    }
+    line_place = "";
+}
+
+}  // namespace
 
 void parse_config() {
     string name = config_file_name();
@@ -186,11 +210,11 @@ void parse_config() {
     if (!f) throw Ex_Fail("parse_config", "Can't open config", name);
     stream_guard guard(f);
     string line;
-    while (read_config_line(f, line)) {
+    for (int number = 1; read_config_line(f, line); ++number) {
         line.strip_ws();
         line.strip_crlf();
         if (line.empty() || line[0] == ';') continue;
-        apply_config_line(line);
+        apply_located(line, name, number);
     }
     if (own_addresses.empty())
         throw Ex_Fail("parse_config", "Not a single address defined!", name);
@@ -205,7 +229,7 @@ bool parse_bool(const string& value, const string& keyword) {
         if (v == w) return true;
     for (const char* w : no)
         if (v == w) return false;
-    print_error("Value (" + value + ") of boolean option (" + keyword +
+    config_error("Value (" + value + ") of boolean option (" + keyword +
                 ") is not 'Yes' or 'No', 'No' assumed");
     return false;
 }
@@ -215,7 +239,7 @@ int parse_period(const string& value, const string& keyword, int fallback) {
     long long number = 0;
     const char* unit = nullptr;
     if (!leading_number(value.c_str(), number, &unit)) {
-        print_error("Syntax error: " + value);
+        config_error("Syntax error: " + value);
         return fallback;
     }
     long long factor = 86400;
@@ -224,10 +248,10 @@ int parse_period(const string& value, const string& keyword, int fallback) {
         case 'h': case 'H': factor = 3600; break;
         case 'm': case 'M': factor = 60; break;
         case 's': case 'S': factor = 1; break;
-        default: print_error("Unknown modifier in " + keyword + ", days assumed");
+        default: config_error("Unknown modifier in " + keyword + ", days assumed");
     }
     if (number < 1 || number > INT_MAX / factor) {
-        print_error("Value (" + value + ") of period option (" + keyword +
+        config_error("Value (" + value + ") of period option (" + keyword +
                     ") is out of range, default assumed");
         return fallback;
     }

@@ -7,7 +7,7 @@
 bool meaningful_lines::next(string& line) {
     for (;;) {
         try {
-            line.load(file_);
+            line.load(file_, &held_nul_);
         } catch (const Ex_EOF&) {
             return false;
         }
@@ -29,6 +29,7 @@ void walk(FILE* f, const string& name, line_trim trim,
     string line;
     while (lines.next(line)) {
         try {
+            refuse_cut_line(lines, line);
             handle(line);
         } catch (General_Ex& e) {
             locate(e, name, lines.number());
@@ -41,6 +42,10 @@ void walk(FILE* f, const string& name, line_trim trim,
 }
 
 }  // namespace
+
+void refuse_cut_line(const meaningful_lines& lines, const string& line) {
+    if (lines.held_nul()) throw Ex_Arg("text_file", "NUL character in line", line);
+}
 
 void locate(General_Ex& e, const string& name, int number) {
     string place;

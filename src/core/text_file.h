@@ -49,12 +49,19 @@ public:
     bool next(string& line);
     // The number of the line next() returned last; the first line is 1.
     int number() const { return number_; }
+    // Whether a NUL byte cut the line next() returned last.
+    bool held_nul() const { return held_nul_; }
 
 private:
     FILE* file_;
     line_trim trim_;
     int number_ = 0;
+    bool held_nul_ = false;
 };
+
+// Throws Ex_Arg "NUL character in line" when a NUL byte cut the line
+// that lines returned last: such a line is bad, its rest is lost.
+void refuse_cut_line(const meaningful_lines& lines, const string& line);
 
 // Places an error in line `number` of the file `name`: the extra becomes
 // its first quote_width characters (escaped, see quoted_line) followed by
@@ -64,7 +71,8 @@ void locate(General_Ex& e, const string& name, int number);
 using line_failure = std::function<void(const string& line, const General_Ex& e)>;
 
 // Calls handle with every meaningful line of f, read from the file `name`.
-// A General_Ex from it is located (see locate) and goes to report (by
+// A line cut by a NUL byte is a bad line, not handled. A General_Ex for it
+// or from handle is located (see locate) and goes to report (by
 // default written with print_exception), and the next line follows; a read
 // error ends the walk with its exception.
 void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,

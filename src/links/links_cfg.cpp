@@ -20,6 +20,7 @@ void links::load_user() {
     string line;
     while (lines.next(line)) {
         try {
+            refuse_cut_line(lines, line);
             add_user(line);
         } catch (General_Ex& e) {
             locate(e, name, lines.number());

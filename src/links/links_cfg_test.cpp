@@ -131,6 +131,8 @@ TEST_F(LinksCfgTest, BadLineInTheFileNamesTheFileAndTheLine) {
          "Non-digit in number \\x1b[2J" + at + "1"},
         {"2:5020/2" + std::string(100, '!') + "\n", "Incorrect line in links.cfg",
          "2:5020/2" + std::string(72, '!') + "..." + at + "1"},
+        {"2:5020/2 2:5020/1\n2:5020/2 2:5020/3" + std::string(1, '\0') + " IN -*\n",
+         "NUL character in line", "2:5020/2 2:5020/3" + at + "2"},
     };
     for (const auto& c : cases) {
         write("links.cfg", c.text);

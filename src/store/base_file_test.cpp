@@ -76,6 +76,7 @@ TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
                "2:x/4 2:5020/7 0/0/0 0:1:0 2 100 + - !\n"
                "  2:5030/5 2:5020/7 0/0/0 0:1:0 2 100 +A - !\r\n" +
                    long_line + "\n"
+                   "2:5030/8 2:5020/7 0/0/0 0:1:0 2" + std::string(1, '\0') + " 100 + - !\n"
                    "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !";
     write_file(base_path(), loaded);
     base b;
@@ -92,6 +93,8 @@ TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
                   "Error: aatoi: Invalid argument (Non-digit in number x" + at + "7)\n"
                   "Error: base::add: Base format incorrect (\\x1b[2J" + std::string(76, 'y') +
                   "..." + at + "9)\n"
+                  "Error: text_file: NUL character in line (2:5030/8 2:5020/7 0/0/0 0:1:0 2" +
+                  at + "10)\n"
                   "Warning: Lines of " + base_path() + " could not be read; the file is kept as " +
                   base_path() + ".Bad\n");
     ASSERT_EQ(b.size(), 2u);

@@ -308,8 +308,9 @@ int read_chunk(char* buffer, int size, FILE* f) {
 // so reading a line costs time in proportion to its length; the string is
 // made once at the end. A NUL byte ends the text of its chunk, as it ends
 // any text taken from a C string.
-void string::load(FILE* f) {
+void string::load(FILE* f, bool* held_nul) {
     *this = "";
+    if (held_nul) *held_nul = false;
     std::string line;
     char chunk[chunk_size];
     for (bool started = false;; started = true) {
@@ -321,6 +322,7 @@ void string::load(FILE* f) {
             break;
         }
         size_t text = std::strlen(chunk);
+        if (held_nul && text < static_cast<size_t>(n)) *held_nul = true;
         if (line.size() + text > static_cast<size_t>(INT_MAX)) throw Nomem_Ex();
         line.append(chunk, text);
         if (std::memchr(chunk, '\r', n) || std::memchr(chunk, '\n', n)) break;

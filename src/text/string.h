@@ -59,7 +59,9 @@ public:
     int vprint(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     void save(FILE* f) const;
-    void load(FILE* f);
+    // Reads one line with its line end; when held_nul is given, it tells
+    // whether a NUL byte cut the text of the line.
+    void load(FILE* f, bool* held_nul = nullptr);
 
     static void zdie(const void* p);
 
