@@ -130,6 +130,7 @@ const std::vector<keyword_row>& keyword_table() {
         {"TMAILFILEBOXESHPFS", text_setting(&C::TMAILFILEBOXESHPFS)},
         {"DELIVERCOMMAND", command_setting(&C::DELIVERCOMMAND)},
         {"DBTIMEOUT", number_setting(&C::DBTIMEOUT, 1)},
+        {"BUSYWAIT", number_setting(&C::BUSYWAIT, 0)},
         {"HOLD", add_hold_rules},
         {"ANNOUNCEPERIOD", period_setting(&C::ANNOUNCEPERIOD)},
         {"PINGPERIOD", period_setting(&C::PINGPERIOD)},

@@ -9,15 +9,19 @@
 
 #include "addr/addr.h"
 #include "core/config.h"
+#include "text/exceptions.h"
 #include "app/lock.h"
 #include "core/output.h"
 #include "core/run_state.h"
 #include "links/deliver.h"
+#include "links/pending.h"
 #include "links/ping.h"
 #include "links/rip_for_link.h"
+#include "port/durable.h"
 #include "port/files.h"
 #include "port/process.h"
 #include "rif/mail_packer.h"
+#include "rif/receipts.h"
 #include "rif/rif_scan.h"
 #include "rif/send_file.h"
 #include "store/announce.h"
@@ -40,6 +44,19 @@ void guarded(const char* headline, int bits, Step step) {
 }
 
 }  // namespace
+
+VaskApp::VaskApp() {
+    intake.set_checkpoint([this] { checkpoint(); });
+}
+
+// The RIPs passed on leave before the base that knows their routes is
+// written, and both are on disk before the RIPs that brought them are
+// deleted: a kill at any point leaves those RIPs to be handled again.
+void VaskApp::checkpoint() {
+    rip_bundles.send();
+    route_base.save();
+    throw_if_errno(port::sync_file_system(cfg.DIR.c_str()), "checkpoint", "Can't sync " + cfg.DIR);
+}
 
 void report_fatal(const std::function<void()>& step) {
     try {
@@ -118,11 +135,14 @@ void VaskApp::run(int argc, char** argv) {
         if (stop_requested) return;
     }
 
+    pending_attachments::open(cfg.DIR);
+    receipts::open(cfg.DIR);
     msgids.open_or_rebuild(cfg.DIR + "/msgid.dat", -1, -1);
     ensure_loaded();
     if (stop_requested) return;
     guarded(nullptr, 0, [&] { route_base.load(); });
     if (stop_requested) return;
+    pending_attachments::deliver_left_over(deliver);
 
     run_request request = walk_words(argc, argv);
     if (request.default_scan || request.scan) {
@@ -150,6 +170,10 @@ void VaskApp::send_command(const string& file, const string& address_text, bool 
 // written. Each failure ends up like one that leaves the run.
 void VaskApp::finish() {
     report_fatal([&] { rip_bundles.send(); });
+    report_fatal([&] {
+        pending_attachments::settle();
+        receipts::settle();
+    });
     report_fatal([&] {
         if (route_base.loaded()) route_base.save();
     });
@@ -199,7 +223,7 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
     string inbound = cfg.INBOUND;
     if (!inbound.empty()) scan_directory(inbound, rip_origin::network);
     if (!stop_requested) scan_directory(cfg.DIR, rip_origin::local);
-    route_base.save();
+    intake.checkpoint();
     if (routes_changed && cfg.PROCESSEDFLAG_set &&
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
         print_error("Can't create flag file " + cfg.PROCESSEDFLAG);

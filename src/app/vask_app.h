@@ -21,7 +21,9 @@
 
 class VaskApp : public links {
 public:
-    VaskApp() = default;
+    // The RIP intake's checkpoint sends the bundles and saves the route base
+    // before the handled RIPs go.
+    VaskApp();
     ~VaskApp() = default;
     VaskApp(const VaskApp&) = delete;
     VaskApp& operator=(const VaskApp&) = delete;
@@ -62,6 +64,7 @@ private:
     // address and the mailer.
     rif_node rif_context() const;
     void scan_directory(const string& dir, rip_origin origin);
+    void checkpoint();
 };
 
 void print_help();

@@ -37,6 +37,7 @@ struct config_record {
     string ZIPCMD = "zip -mj1 ";
     string UNZIPCMD = "unzip -Cjn";
     int CMDLIMIT = 400;
+    int BUSYWAIT = 60;  // seconds to wait for a node the mailer keeps busy
     bool DEBUG = false;
     bool MAP_set = false;
     string MAP = "./map";

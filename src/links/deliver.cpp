@@ -5,7 +5,9 @@
 
 #include "core/config.h"
 #include "text/exceptions.h"
+#include "core/output.h"
 #include "links/outbound.h"
+#include "links/pending.h"
 #include "links/rules.h"
 #include "port/files.h"
 #include "port/process.h"
@@ -31,13 +33,23 @@ void run_delivery_command(const string& file, const addr& to) {
 
 }  // namespace
 
+// A delivery is made whole or left pending: when the mailer keeps the
+// node busy nothing else is done, and a later run delivers it again.
 void deliver(const addr& to, const string& file) {
     string full = port::absolute_path(file.c_str()).c_str();
     if (full.empty()) throw Ex_Fail("deliver", "Can't get full path", file);
+    int promise = pending_attachments::promised(to, full);
     bool hold = held(to);
-    BinkAttach(full, to, hold);
+    try {
+        BinkAttach(full, to, hold);
+    } catch (const Ex_Busy& e) {
+        print_warning(e.what + ", " + full + " for " + to.to_string() + " is left pending");
+        if (promise < 0) pending_attachments::promise(to, full);
+        return;
+    }
     HPFSAttach(full, to, hold);
     TMailAttachFAT(full, to, hold);
     TMailAttachHPFS(full, to, hold);
     if (!cfg.DELIVERCOMMAND.empty()) run_delivery_command(full, to);
+    pending_attachments::kept(promise);
 }

@@ -8,7 +8,9 @@
 
 // file: relative (to the current directory) or absolute. Throws Ex_Fail when
 // no absolute name can be formed or an outbound list cannot be written, and
-// Ex_Errno when the delivery command fails; later steps then do not run.
+// Ex_Errno when the delivery command fails; later steps then do not run, and
+// a promise made for the file (see pending.h) stays open. When the mailer
+// keeps the node busy, a warning says so and the delivery is left pending.
 void deliver(const addr& to, const string& file);
 
 // Whether attachments for to are held: the last HOLD rule that to (as the

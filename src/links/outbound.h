@@ -2,10 +2,23 @@
 // to the list of files for the destination, in one outbound layout each.
 // A layout whose configuration is empty is skipped. Each throws Ex_Fail when
 // its list cannot be opened.
+//
+// The Binkley-style mailer holds a busy flag "<list name>.bsy" beside a
+// node's lists while it is in session with that node, and rewrites or
+// removes the lists when the session ends: a line appended meanwhile would
+// be lost. BinkAttach therefore takes that flag itself (created exclusively)
+// around the append, waiting up to BUSYWAIT seconds while the mailer holds
+// it, and throws Ex_Busy, appending nothing, when it stays held.
 #pragma once
 
 #include "addr/addr.h"
+#include "text/exceptions.h"
 #include "text/string.h"
+
+class Ex_Busy : public Ex_Fail {
+public:
+    using Ex_Fail::Ex_Fail;
+};
 
 // file: the absolute name; hold: the held flavour instead of the direct one.
 void BinkAttach(const string& file, const addr& to, bool hold);

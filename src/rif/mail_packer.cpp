@@ -98,8 +98,5 @@ void pack_msg(const rif_node& node, const string& file) {
     print_info("Message from " + from.to_string() + " to " + to.to_string());
     send_file(message, to, kill, RIF_MAIL, flag_text(attribute), node);
     if (attached) send_file(attachment, to, false, RIF_FILE, "ATT", node);
-    if (kill)
-        port::remove_file(message.c_str());  // normally moved into its RIF already
-    else
-        msg_mark_sent(message);
+    if (!kill) msg_mark_sent(message);
 }

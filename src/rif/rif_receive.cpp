@@ -11,6 +11,7 @@
 #include "port/files.h"
 #include "rif/msg_edit.h"
 #include "rif/msg_files.h"
+#include "rif/receipts.h"
 #include "rif/rif_scan.h"
 
 namespace {
@@ -65,19 +66,55 @@ std::vector<string> history(const string& target, const rif& r) {
 
 }  // namespace
 
+namespace {
+
+string directory_of(const string& name) {
+    for (int i = name.length() - 1; i >= 0; --i)
+        if (name[i] == '/') return name.substr(0, i);
+    return ".";
+}
+
+// The carried file, cut back to its content and changed as a received one
+// is, under a scratch name beside the target; the RIF stays as it came.
+string ready_for_target(const string& file, const rif& r, const string& target, bool mail) {
+    const string ready = directory_of(target) + "/" + base_name(file) + ".rcv";
+    port::remove_file(ready.c_str());
+    Do_Copy(file, ready);
+    unpack_rif(ready);
+    if (mail) msg_drop_file_attach(ready);
+    if (mail) reported([&] { msg_clean_bad_flags(ready); });
+    reported([&] { set_ea_MVMT_ASCII(ready.c_str(), ".HISTORY", history(target, r)); });
+    if (mail) msg_add_via_lines(ready, r.relay_path);
+    return ready;
+}
+
+void delete_rif(const string& file) {
+    throw_if_errno(port::remove_file(file.c_str()), "do_one_rif", "Can't delete " + file);
+}
+
+}  // namespace
+
+// The receipt is recorded before the file takes its target name, and the
+// RIF deleted after: a run killed in between leaves the record, and the next
+// run only deletes the RIF.
 void do_one_rif(const string& file, const rif& r) {
     ++stats.rifs_total;
     ++stats.rifs_for_us;
+    string earlier;
+    if (receipts::received_before(file, earlier)) {
+        delete_rif(file);
+        print_info("Rif " + file + " was received as " + earlier + " already");
+        return;
+    }
     bool mail = r.type == RIF_MAIL;
     string target = mail ? mail_target() : file_target(r.name, file);
     if (port::exists(target.c_str()))
         throw Ex_Fail("do_one_rif", "File " + target + " exist, delaying RIF processing", file);
-    unpack_rif(file);
-    if (mail) msg_drop_file_attach(file);
-    if (mail) reported([&] { msg_clean_bad_flags(file); });
-    reported([&] { set_ea_MVMT_ASCII(file.c_str(), ".HISTORY", history(target, r)); });
-    if (mail) msg_add_via_lines(file, r.relay_path);
-    vask_rename(file, target);
+    const string ready = ready_for_target(file, r, target, mail);
+    int receipt = receipts::record(file, target);
+    vask_rename(ready, target);
     if (!r.description.empty()) reported([&] { set_desc(target, r.description); });
+    delete_rif(file);
+    receipts::done(receipt);
     print_info("Rif " + file + " is received as " + target);
 }

@@ -4,6 +4,7 @@
 #include "core/output.h"
 #include "fs/copy.h"
 #include "fs/desc.h"
+#include "links/pending.h"
 #include "port/files.h"
 #include "rif/rif_scan.h"
 
@@ -14,13 +15,17 @@ string relay_directory() {
 }
 
 // The name is checked before the 'P' record goes on, so a RIF that has to
-// wait does not collect one more record on every run.
+// wait does not collect one more record on every run; nor does one whose
+// run was killed after adding it. The attachment is promised before the
+// move, so a kill between the two leaves it to the next run.
 void relay_rif(const rif_node& node, const string& file, const rif& r, const addr& next_hop) {
     print_info("Got rif for " + r.to.to_string());
     string moved = relay_directory() + "/" + base_name(file);
     if (port::exists(moved.c_str()))
         throw Ex_Fail("relay_rif", "File " + moved + " exist, delaying RIF processing", file);
-    add_path_to_rif(file, node.self);
+    if (r.relay_path.empty() || r.relay_path.back() != node.self) add_path_to_rif(file, node.self);
+    string full = port::absolute_path(moved.c_str()).c_str();
+    pending_attachments::promise(next_hop, full);
     vask_rename(file, moved);
     node.deliver_to(next_hop, moved);
     ++stats.rifs_forwarded;

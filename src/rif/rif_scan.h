@@ -38,8 +38,10 @@ void relay_rif(const rif_node& node, const string& file, const rif& r, const add
 //     holds a control character (shown as '?');
 //   Ex_Fail ("do_one_rif", "File <target> exist, delaying RIF processing",
 //     file) when the target is taken.
-// After the RIF was cut back: failures to clear a message's flags, to write
-// ".HISTORY" or to record the description are reported and receiving goes
-// on; the errors of msg_add_via_lines and vask_rename end it, leaving the
-// carried file under the RIF's name.
+// The carried file is made ready under the scratch name "<RIF name>.rcv"
+// beside the target, the RIF untouched: failures to clear a message's flags,
+// to write ".HISTORY" or to record the description are reported and
+// receiving goes on; the errors of the copy, msg_add_via_lines and
+// vask_rename end it, the RIF staying for the next run. A RIF that an
+// earlier, killed run received already (see receipts.h) is only deleted.
 void do_one_rif(const string& file, const rif& r);

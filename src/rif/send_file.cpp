@@ -36,8 +36,10 @@ void send_file(const string& file, const addr& to, bool kill, unsigned char type
     r.flags = flags;
     r.description = description_of(resolved);
     string created;
-    r.create_in_dir(dir, created, resolved, kill, node.self);
+    r.create_in_dir(dir, created, resolved, false, node.self);
     node.deliver_to(first_hop, created);
+    if (kill)
+        throw_if_errno(port::remove_file(resolved.c_str()), "send_file", "Can't delete " + resolved);
 }
 
 string command_line_file_name(const string& word) {

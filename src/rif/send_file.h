@@ -10,17 +10,19 @@
 // Makes `file` into a RIF of the given type (RIF_FILE, RIF_MAIL) for `to`,
 // from node.self, with flags and the file's "files.bbs" description (none
 // when there is no entry), as DIR/routed/rif?????.rif, and hands it to
-// node.deliver_to for the first hop. With kill the file is moved into the
-// RIF, otherwise copied.
+// node.deliver_to for the first hop. The file is copied into the RIF; with
+// kill it is deleted once the RIF is delivered, so a run killed on the way
+// leaves it to be sent again rather than lost.
 // `file` must name the file from the current directory (the home directory
 // during a run) or absolutely: a name typed on the command line is first
 // made absolute with command_line_file_name, a name the run builds itself
 // (the mail packer's) is passed as it is.
 // Throws, in this order: Ex_Fail ("send_file", "Can't make an absolute name",
 // file); base::find_route's Ex_EOF ("Route not found") before anything is
-// written; the copy or move errors (Do_Copy, vask_rename) and the record
-// errors of rif::create_in_dir; the delivery's errors, which leave the
-// finished RIF in the relay directory.
+// written; the copy errors (Do_Copy) and the record errors of
+// rif::create_in_dir; the delivery's errors, which leave the finished RIF in
+// the relay directory and the file in place; with kill, Ex_Errno
+// ("send_file", "Can't delete <file>") when the sent file cannot be deleted.
 void send_file(const string& file, const addr& to, bool kill, unsigned char type,
                const string& flags, const rif_node& node);
 

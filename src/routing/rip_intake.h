@@ -5,6 +5,11 @@
 // them through its send_rip_to_link), the route base and the approval lists.
 #pragma once
 
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "links/links.h"
 #include "routing/approve.h"
 #include "store/base.h"
@@ -21,9 +26,19 @@ public:
     rip_intake(links& link_set, base& routes, approve& approvals)
         : links_(link_set), routes_(routes), approvals_(approvals) {}
 
-    // Every "rip*.rip" of dir, one file at a time; a file is deleted when
-    // its handling succeeded and stays otherwise.
+    // Every "rip*.rip" of dir, one file at a time. A file whose handling
+    // succeeded joins the handled files, which stay on disk (and are passed
+    // over by later scans) until the next checkpoint; one that failed stays
+    // for the next run. Every 21st scan of the process ends in a checkpoint.
     void scan_rips(const string& dir, rip_origin origin);
+    // What the node must have on disk before the RIPs it handled may go:
+    // the RIPs it passes on, then the route base. By default only the base
+    // is saved. A checkpoint ends with delete_handled().
+    void set_checkpoint(std::function<void()> step) { checkpoint_ = std::move(step); }
+    void checkpoint();
+    // Deletes the handled files; a kill before this leaves them to the next
+    // run, which handles them again.
+    void delete_handled();
     // Reads and dispatches one RIP file; throws on failure.
     void do_one_rip(const string& path, rip_origin origin);
     // An advertisement: checked, stored when it is better, passed on.
@@ -42,4 +57,7 @@ private:
     links& links_;
     base& routes_;
     approve& approvals_;
+    std::function<void()> checkpoint_;
+    std::vector<string> handled_;
+    std::set<std::string> handled_names_;
 };

@@ -144,6 +144,7 @@ TEST_F(RipIntakeTest, OnlyALocalRipMaySpeakForThisNode) {
     EXPECT_TRUE(port::exists("rip00001.rip"));
     EXPECT_EQ(routes.size(), 1u);
     intake.scan_rips(".", rip_origin::local);
+    intake.checkpoint();
     EXPECT_FALSE(port::exists("rip00001.rip"));
     EXPECT_EQ(routes.size(), 0u);
 }
@@ -163,6 +164,7 @@ TEST_F(RipIntakeTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
     stop_requested = 1;
     capture();
     intake.scan_rips(".", rip_origin::local);
+    intake.delete_handled();
     std::string out = captured();
     int left = port::exists("rip00001.rip") + port::exists("rip00002.rip") +
                port::exists("rip00003.rip");
@@ -174,15 +176,27 @@ TEST_F(RipIntakeTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
     EXPECT_EQ(out.find(stop_line), out.rfind(stop_line));
 }
 
-TEST_F(RipIntakeTest, FailingFileStaysAndTheOthersGoOn) {
+// A handled file waits for the checkpoint (later scans pass it over); a
+// failing one stays for the next run.
+TEST_F(RipIntakeTest, HandledFilesGoAtTheCheckpointFailingOnesStay) {
     write_file("rip00001.rip", "type NOP\nfrom 2:5020/2\nto 2:5020/1\ncreated 1/2/126 3:04:05\n");
     write_hi("rip00002.rip");
+    int checkpoints = 0;
+    intake.set_checkpoint([&] {
+        ++checkpoints;
+        EXPECT_TRUE(port::exists("rip00002.rip"));
+    });
     capture();
     intake.scan_rips(".", rip_origin::local);
+    intake.scan_rips(".", rip_origin::local);
+    EXPECT_TRUE(port::exists("rip00002.rip"));
+    intake.checkpoint();
     std::string out = captured();
+    EXPECT_EQ(checkpoints, 1);
     EXPECT_TRUE(port::exists("rip00001.rip"));
     EXPECT_FALSE(port::exists("rip00002.rip"));
     EXPECT_NE(out.find("Unknown RIP type"), std::string::npos);
+    EXPECT_EQ(out.find("Got HI from"), out.rfind("Got HI from"));
 }
 
 TEST_F(RipIntakeTest, BaseIsSavedAfterEveryTwentyFirstScan) {

@@ -1,6 +1,7 @@
 // RIP intake: finding "rip*.rip" files in a directory, reading each one,
 // checking it is addressed to this node and handing it to its handler. A
-// file is deleted only when its whole handling succeeded.
+// file is deleted only when its whole handling succeeded and what it led to
+// is on disk (a checkpoint), so a run killed at any moment loses no RIP.
 #include "addr/addr.h"
 #include "text/exceptions.h"
 #include "core/filer.h"
@@ -43,10 +44,12 @@ void rip_intake::scan_rips(const string& dir, rip_origin origin) {
     filer found(dir, "rip*.rip");
     for (; found.valid(); found.next()) {
         string path = dir + "/" + found.name();
+        if (handled_names_.count(path.c_str())) continue;
         print_debug("Looking at: " + path);
         try {
             do_one_rip(path, origin);
-            port::remove_file(path.c_str());
+            handled_.push_back(path);
+            handled_names_.insert(path.c_str());
         } catch (const General_Ex& e) {
             print_exception(e);
         }
@@ -58,8 +61,23 @@ void rip_intake::scan_rips(const string& dir, rip_origin origin) {
     if (scans_until_safety_save-- <= 0) {
         scans_until_safety_save = 20;
         print_debug("  Saving database for safety reasons");
-        routes_.save();
+        checkpoint();
     }
+}
+
+void rip_intake::checkpoint() {
+    if (checkpoint_)
+        checkpoint_();
+    else
+        routes_.save();
+    delete_handled();
+}
+
+void rip_intake::delete_handled() {
+    for (const string& path : handled_)
+        if (port::remove_file(path.c_str()) != 0) print_error("Error deleting " + path);
+    handled_.clear();
+    handled_names_.clear();
 }
 
 void rip_intake::do_one_rip(const string& path, rip_origin origin) {

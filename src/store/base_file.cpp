@@ -15,6 +15,7 @@
 #include "text/number.h"
 #include "core/output.h"
 #include "core/text_file.h"
+#include "port/durable.h"
 #include "port/files.h"
 #include "store/base.h"
 
@@ -122,18 +123,21 @@ void base::add(const string& line) {
     routes_.push_back(r);
 }
 
-// A write error (also one that shows only when the file is closed) leaves
-// RIP_Base.Tmp unrenamed: RIP_Base.Old then holds the last complete base.
+// The new base is written and made durable under RIP_Base.Tmp before the
+// old one steps aside as RIP_Base.Old, so a run killed at any moment leaves
+// a complete base: RIP_Base, or RIP_Base.Tmp when only the last rename is
+// missing (which loading takes then). A write error (also one that shows
+// only when the file is closed) leaves RIP_Base as it was.
 void base::save() const {
     const string main = base_file(""), temporary = base_file(".Tmp"), old = base_file(".Old");
-    remove_quietly(old);
-    rename_quietly(main, old);
-    remove_quietly(main);
+    remove_quietly(temporary);
     FILE* out = open_text_file(temporary, "w", "base::save", "Can't create base");
     stream_guard guard(out);
     for (const route& r : routes_) route_line(r).save(out);
+    throw_if_errno(port::sync_stream(out), "base::save", "Write error");
     throw_if_errno(guard.close(), "base::save", "Write error");
-    remove_quietly(main);
+    remove_quietly(old);
+    rename_quietly(main, old);
     int err = port::rename_noreplace(temporary.c_str(), main.c_str());
     if (err) throw Ex_Errno("base::save", "Can't rename " + temporary + " to " + main, err);
 }

@@ -1,0 +1,60 @@
+// The journal of promised attachments; see pending.h.
+#include "links/pending.h"
+
+#include "core/journal.h"
+#include "core/output.h"
+#include "port/files.h"
+#include "text/exceptions.h"
+
+namespace pending_attachments {
+
+namespace {
+
+journal& attachments() {
+    static journal j;
+    return j;
+}
+
+}  // namespace
+
+void open(const string& dir) { attachments().open(dir + "/Attach.Pnd"); }
+
+int promise(const addr& to, const string& file) {
+    return attachments().record_once({to.to_string(), file});
+}
+
+int promised(const addr& to, const string& file) {
+    return attachments().find_open({to.to_string(), file});
+}
+
+void kept(int number) { attachments().done(number); }
+
+void deliver_left_over(const delivery& deliver_to) {
+    const std::vector<journal::fields> left = attachments().carried();
+    for (size_t i = 0; i < left.size(); ++i) {
+        const journal::fields& line = left[i];
+        addr to;
+        try {
+            if (line.size() != 2) throw Ex_Arg("Attach.Pnd", "Malformed line", line[0]);
+            to = addr(line[0]);
+        } catch (const Ex_Arg& e) {
+            print_exception(e);
+            attachments().done(static_cast<int>(i));
+            continue;
+        }
+        if (!port::exists(line[1].c_str())) {
+            attachments().done(static_cast<int>(i));
+            continue;
+        }
+        print_notice("Attaching " + line[1] + " for " + line[0] + ", left from an earlier run");
+        try {
+            deliver_to(to, line[1]);
+        } catch (const General_Ex& e) {
+            print_exception(e);
+        }
+    }
+}
+
+void settle() { attachments().settle(); }
+
+}  // namespace pending_attachments

@@ -1,0 +1,30 @@
+// Durable writes and the replacing rename; see durable.h.
+#include "port/durable.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "port/files.h"
+
+namespace port {
+
+int sync_stream(FILE* f) {
+    if (std::fflush(f) != 0) return errno ? errno : EIO;
+    return ::fsync(fileno(f)) == 0 ? 0 : errno;
+}
+
+int sync_file_system(const std::string& name) {
+    int fd = ::open(native(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+int replace_file(const std::string& from, const std::string& to) {
+    return std::rename(native(from).c_str(), native(to).c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace port
