@@ -1,0 +1,103 @@
+"""A busy mailer and runs cut short: what the mailer holds busy waits and is
+attached by a later run; what a killed run left half done is finished by the
+next one, nothing is lost and nothing arrives twice."""
+import os
+import threading
+import time
+import unittest
+
+from node import flow_lines
+from test_routed_files import B, make_node, route
+
+FLOW, FLAG = "139c0002.dlo", "139c0002.bsy"
+
+
+class BusyMailer(unittest.TestCase):
+    def setUp(self):
+        self.a = make_node("2:5020/1", ["2:5020/2"], [route("2:5020/3.*@fidonet", B)],
+                           "BUSYWAIT 2")
+        self.a.write("report.txt", "payload")
+        os.makedirs(self.a.path("outbound"))
+        self.a.write("outbound/" + FLAG, "binkd")
+
+    def tearDown(self):
+        self.a.cleanup()
+
+    def test_the_run_waits_while_the_mailer_holds_the_node(self):
+        release = threading.Timer(1.0, os.remove, [self.a.path("outbound", FLAG)])
+        release.start()
+        r = self.a.run("send", "report.txt", "2:5020/3")
+        release.join()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Mailer is busy with ./outbound/" + FLAG + ", waiting...", r.stderr)
+        self.assertEqual(len(flow_lines(self.a, FLOW)), 1)
+        self.assertFalse(self.a.exists("outbound/" + FLAG), "the run removes its own flag")
+        self.assertFalse(self.a.exists("Attach.Pnd"))
+
+    def test_a_node_kept_busy_is_attached_by_a_later_run(self):
+        r = self.a.run("send", "report.txt", "2:5020/3")
+        self.assertIn("Warning: The mailer keeps ./outbound/" + FLAG + " busy, ", r.stderr)
+        self.assertIn(" is left pending", r.stderr)
+        self.assertEqual(flow_lines(self.a, FLOW), [])
+        self.assertEqual(self.a.read("outbound/" + FLAG), "binkd", "the mailer's flag stays")
+        [rif] = os.listdir(self.a.path("routed"))
+        self.assertIn(self.a.path("routed", rif), self.a.read("Attach.Pnd"))
+
+        r = self.a.run("send", "report.txt", "2:5020/3")  # still busy: both wait
+        self.assertEqual(len(self.a.read("Attach.Pnd").splitlines()), 2)
+        os.remove(self.a.path("outbound", FLAG))
+        r = self.a.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("Error", r.stderr)
+        self.assertIn("left from an earlier run", r.stderr)
+        lines = flow_lines(self.a, FLOW)
+        self.assertEqual(sorted(lines), sorted("^" + self.a.path("routed", n)
+                                               for n in os.listdir(self.a.path("routed"))))
+        self.assertEqual(len(lines), 2)
+        self.assertFalse(self.a.exists("Attach.Pnd"))
+
+
+class KilledRun(unittest.TestCase):
+    """Directories as a run killed between two steps leaves them."""
+
+    def setUp(self):
+        self.b = make_node("2:5020/2", ["2:5020/1", "2:5020/3"],
+                           [route("2:5020/3.*@fidonet", "2:5020/3.0@fidonet")], "BUSYWAIT 1")
+
+    def tearDown(self):
+        self.b.cleanup()
+
+    def rif_from_a(self):
+        """A RIF that 2:5020/1 made of "report.txt" for this node."""
+        a = make_node("2:5020/1", ["2:5020/2"], [route("2:5020/2.*@fidonet", B)])
+        try:
+            a.write("report.txt", "content")
+            a.run("send", "report.txt", "2:5020/2")
+            [name] = os.listdir(a.path("routed"))
+            with open(a.path("routed", name), "rb") as f:
+                data = f.read()
+        finally:
+            a.cleanup()
+        with open(self.b.path("inbound", name), "wb") as f:
+            f.write(data)
+        return "inbound/" + name
+
+    def test_relayed_rif_moved_but_not_attached_is_attached_by_the_next_run(self):
+        moved = self.b.write("routed/rif00001.rif", "a RIF on its way")
+        self.b.write("Attach.Pnd", f"2:5020/3.0@fidonet\t{moved}\n"
+                                   f"2:5020/3.0@fidonet\t{self.b.path('routed', 'gone.rif')}\n")
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(flow_lines(self.b, "139c0003.dlo"), ["^" + moved])
+        self.assertFalse(self.b.exists("Attach.Pnd"))
+
+    def test_rif_received_but_not_deleted_is_not_received_twice(self):
+        rif = self.rif_from_a()
+        target = "inbound/report.txt"
+        self.b.write(target, "content")
+        self.b.write("Receive.Pnd", f"{rif}\t{target}\n")
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(f"Rif {rif} was received as {target} already", r.stderr)
+        self.assertEqual(sorted(os.listdir(self.b.path("inbound"))), ["report.txt"])
+        self.assertFalse(self.b.exists("Receive.Pnd"))
