@@ -101,3 +101,13 @@ class KilledRun(unittest.TestCase):
         self.assertIn(f"Rif {rif} was received as {target} already", r.stderr)
         self.assertEqual(sorted(os.listdir(self.b.path("inbound"))), ["report.txt"])
         self.assertFalse(self.b.exists("Receive.Pnd"))
+
+    def test_route_files_of_a_saved_base_are_written_by_the_next_run(self):
+        self.b.write("Routes.Chg", "")
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("2:5020/3", self.b.read("routes.inc"))
+        self.assertFalse(self.b.exists("Routes.Chg"))
+        os.remove(self.b.path("routes.inc"))
+        self.b.run()
+        self.assertFalse(self.b.exists("routes.inc"), "no change: not written again")

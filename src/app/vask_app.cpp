@@ -45,6 +45,15 @@ void guarded(const char* headline, int bits, Step step) {
 
 }  // namespace
 
+namespace {
+
+// Made before a changed route base is saved and removed once the route files
+// are written from it: a run killed in between leaves the writing to the
+// next one.
+string routes_changed_mark() { return cfg.DIR + "/Routes.Chg"; }
+
+}  // namespace
+
 VaskApp::VaskApp() {
     intake.set_checkpoint([this] { checkpoint(); });
 }
@@ -54,6 +63,7 @@ VaskApp::VaskApp() {
 // deleted: a kill at any point leaves those RIPs to be handled again.
 void VaskApp::checkpoint() {
     rip_bundles.send();
+    if (routes_changed) port::create_or_truncate(routes_changed_mark().c_str());
     route_base.save();
     throw_if_errno(port::sync_file_system(cfg.DIR.c_str()), "checkpoint", "Can't sync " + cfg.DIR);
 }
@@ -141,6 +151,7 @@ void VaskApp::run(int argc, char** argv) {
     ensure_loaded();
     if (stop_requested) return;
     guarded(nullptr, 0, [&] { route_base.load(); });
+    if (port::exists(routes_changed_mark().c_str())) routes_changed = true;
     if (stop_requested) return;
     pending_attachments::deliver_left_over(deliver);
 
@@ -227,7 +238,10 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
     if (routes_changed && cfg.PROCESSEDFLAG_set &&
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
         print_error("Can't create flag file " + cfg.PROCESSEDFLAG);
-    if (routes_changed) suck_in(route_base);
+    if (routes_changed) {
+        suck_in(route_base);
+        port::remove_file(routes_changed_mark().c_str());
+    }
     if (!inbound.empty()) scan_rifs(rif_context(), inbound);
     if (!stop_requested) scan_rifs(rif_context(), cfg.DIR);
 }
