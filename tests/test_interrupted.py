@@ -103,10 +103,11 @@ class KilledRun(unittest.TestCase):
         self.assertFalse(self.b.exists("Receive.Pnd"))
 
     def test_route_files_of_a_saved_base_are_written_by_the_next_run(self):
+        self.b.write("RIP_Base", route("2:5030/*.*@fidonet", "2:5020/3.0@fidonet"))
         self.b.write("Routes.Chg", "")
         r = self.b.run()
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("2:5020/3", self.b.read("routes.inc"))
+        self.assertEqual(self.b.read("routes.inc"), "2:5020/3@fidonet 2:5030/All.All@fidonet\n")
         self.assertFalse(self.b.exists("Routes.Chg"))
         os.remove(self.b.path("routes.inc"))
         self.b.run()
