@@ -1,0 +1,78 @@
+"""Crash safety of a processing pass: vask killed at eight points of a busy
+hub's pass and run again must leave what one undisturbed pass leaves."""
+import os
+import shutil
+import tempfile
+import unittest
+
+import crash_harness
+import crash_net
+from crash_outcome import collect, compare
+
+POINTS, SEED = 8, 1
+
+
+class CrashAndRerun(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="vask_crash_")
+        cls.template = crash_net.build_template(cls.work)
+        cls.ref = crash_harness.reference(cls.template, cls.work)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_reference_pass_did_all_the_work(self):
+        out = self.ref.outcome
+        links = len(crash_net.LINKS)
+        ads = links * crash_net.ADS_PER_LINK
+        self.assertEqual(len(out.routes), ads + len(crash_net.FAR))
+        self.assertEqual(sum(out.files.values()), crash_net.FILES_FOR_HUB)
+        # Every ad goes on to the three other links, next to the relayed RIFs.
+        rips = sum(n for flow in out.attached.values() for k, n in flow.items() if k[0] == "RIP")
+        self.assertEqual(rips, ads * (links - 1))
+        rifs = sum(n for flow in out.attached.values() for k, n in flow.items() if k[0] == "RIF")
+        self.assertEqual(rifs, crash_net.FILES_TO_RELAY + crash_net.MAIL_TO_RELAY +
+                         crash_net.OUTGOING_MAIL + 1)
+        self.assertEqual((out.leftovers, out.unpacked, out.errors), ([], [], []))
+
+    def test_a_kill_after_the_end_changes_nothing(self):
+        point = crash_harness.crash_point(self.template, self.work, "after_end", None, self.ref)
+        self.assertFalse(point.landed)
+        self.assertEqual(point.diffs, [])
+
+    def test_planted_losses_are_found(self):
+        node = os.path.join(self.work, "planted")
+        shutil.copytree(self.ref.dir, node)
+        self.addCleanup(shutil.rmtree, node, True)
+        edit_lines(os.path.join(node, "RIP_Base"), lambda lines: lines[1:])
+        os.remove(os.path.join(node, "inbound", "file000.bin"))
+        edit_lines(os.path.join(node, "outbound", "139c0003.dlo"), lambda lines: lines[:-1])
+        mail = os.path.join(node, "mail")
+        received = max(os.listdir(mail), key=lambda n: int(n.split(".")[0]))
+        shutil.copy(os.path.join(mail, received), os.path.join(mail, "999.msg"))
+        with open(os.path.join(node, "riz00001.riz"), "w") as f:
+            f.write("left over")
+        diffs = "\n".join(compare(self.ref.outcome, collect(node, "Error: planted\n")))
+        for kind in ("routes lost: 1", "received file missing: 1", "message twice: 1",
+                     "input left behind: 1: riz00001.riz", "error in the rerun: 1"):
+            self.assertIn(kind, diffs)
+        self.assertRegex(diffs, r"139c0003\.dlo: RI[PF] attachment lost: 1")
+
+    def test_kills_lose_nothing(self):
+        results = crash_harness.crash_points(self.template, self.work, self.ref, POINTS, SEED)
+        self.assertTrue(any(p.landed for p in results), "no kill landed on a running pass")
+        report = [line for p in results if p.diffs for line in crash_harness.describe(p)]
+        self.assertEqual(report, [], "\n" + "\n".join(report))
+
+
+def edit_lines(path, change):
+    with open(path) as f:
+        lines = f.readlines()
+    with open(path, "w") as f:
+        f.writelines(change(lines))
+
+
+if __name__ == "__main__":
+    unittest.main()
