@@ -8,8 +8,7 @@ import shutil
 import subprocess
 import tempfile
 
-from node import rip_text
-from test_routed_files import KILL_SENT, LOCAL, CRASH, FILE_ATTACHED, make_node, route, \
+from node import CRASH, FILE_ATTACHED, KILL_SENT, LOCAL, make_node, rip_text, route, \
     stored_message
 
 HUB = "2:5020/2"

@@ -4,6 +4,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 
 VASK = os.path.abspath(os.environ.get(
     "VASK_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "vask")))
@@ -90,3 +91,37 @@ def flow_lines(node, name):
         return []
     with open(full) as f:
         return [line.rstrip("\n") for line in f]
+
+
+def route(dest, via):
+    """A RIP_Base line: dest reached through via, stamped now."""
+    return f"{dest} {via} 0/0/0 0:0:1 1 {int(time.time())} + - !\n"
+
+
+def make_node(address, links, routes, *extra):
+    """A node with an inbound, a Binkley outbound, a mail directory, its links
+    and routes, and fresh stamps (no announcement or ping due)."""
+    node = Node(basic_config(address, "INBOUND inbound", "BINKOUTBOUND .",
+                             "BINKOUTBOUNDDEFAULT outbound", "VASKMAIL mail", *extra))
+    node.write("links.cfg", "".join(f"{address} {link}\n" for link in links))
+    node.write("links.dat", "")
+    node.write("RIP_Base", "".join(routes))
+    node.write("Announce.Tim", str(int(time.time())))
+    node.write("Ping.Tim", str(int(time.time())))
+    for d in ("inbound", "mail"):
+        os.makedirs(node.path(d))
+    return node
+
+
+def stored_message(attribute, text, orig=(5020, 1), dest=(5020, 3), subject=""):
+    """The bytes of a stored netmail message (*.msg)."""
+    header = bytearray(190)
+    header[0:4], header[36:40] = b"Sysop"[:4], b"Node"
+    header[72:72 + len(subject)] = subject.encode()
+    struct.pack_into("<HHHHH", header, 166, dest[1], orig[1], 0, orig[0], dest[0])
+    struct.pack_into("<H", header, 186, attribute)
+    return bytes(header) + text.encode() + b"\0"
+
+
+# Message attribute bits.
+SENT, FILE_ATTACHED, KILL_SENT, LOCAL, CRASH = 0x0008, 0x0010, 0x0080, 0x0100, 0x0002

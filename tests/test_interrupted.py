@@ -6,8 +6,9 @@ import threading
 import time
 import unittest
 
-from node import flow_lines
-from test_routed_files import B, make_node, route
+from node import flow_lines, make_node, route
+
+B = "2:5020/2.0@fidonet"
 
 FLOW, FLAG = "139c0002.dlo", "139c0002.bsy"
 

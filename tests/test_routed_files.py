@@ -3,29 +3,12 @@ to C (2:5020/3) through B (2:5020/2); the tests play the mailer between runs."""
 import os
 import shutil
 import struct
-import time
 import unittest
 
-from node import Node, basic_config, flow_lines
+from node import CRASH, FILE_ATTACHED, KILL_SENT, LOCAL, SENT, flow_lines, make_node, \
+    route, stored_message
 
 A, B, C = "2:5020/1.0@fidonet", "2:5020/2.0@fidonet", "2:5020/3.0@fidonet"
-
-
-def route(dest, via):
-    return f"{dest} {via} 0/0/0 0:0:1 1 {int(time.time())} + - !\n"
-
-
-def make_node(address, links, routes, *extra):
-    node = Node(basic_config(address, "INBOUND inbound", "BINKOUTBOUND .",
-                             "BINKOUTBOUNDDEFAULT outbound", "VASKMAIL mail", *extra))
-    node.write("links.cfg", "".join(f"{address} {link}\n" for link in links))
-    node.write("links.dat", "")
-    node.write("RIP_Base", "".join(routes))
-    node.write("Announce.Tim", str(int(time.time())))
-    node.write("Ping.Tim", str(int(time.time())))
-    for d in ("inbound", "mail"):
-        os.makedirs(node.path(d))
-    return node
 
 
 def carry(sender, flow, receiver):
@@ -47,18 +30,6 @@ def rif_records(data):
         records.append((chr(tail[4]), tail[5:4 + length - 1].decode()))
         tail = tail[4 + length:]
     return records
-
-
-def stored_message(attribute, text, orig=(5020, 1), dest=(5020, 3), subject=""):
-    header = bytearray(190)
-    header[0:4], header[36:40] = b"Sysop"[:4], b"Node"
-    header[72:72 + len(subject)] = subject.encode()
-    struct.pack_into("<HHHHH", header, 166, dest[1], orig[1], 0, orig[0], dest[0])
-    struct.pack_into("<H", header, 186, attribute)
-    return bytes(header) + text.encode() + b"\0"
-
-
-SENT, FILE_ATTACHED, KILL_SENT, LOCAL, CRASH = 0x0008, 0x0010, 0x0080, 0x0100, 0x0002
 
 
 class Network(unittest.TestCase):
