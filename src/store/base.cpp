@@ -1,6 +1,7 @@
 // Route decisions on the route base: accepting advertisements, route
-// losses and next-hop lookups. Every decision is one linear scan of the list.
-// The base file is handled in base_file.cpp.
+// losses and next-hop lookups. Every decision visits, in the order of the
+// base, the routes the index offers for the address (every route a pattern
+// test could match); the base file is handled in base_file.cpp.
 #include "store/base.h"
 
 #include <ctime>
@@ -30,7 +31,7 @@ int route_score(const addr& route_dest, const addr& dest) {
 // A RIP whose created time cannot be converted has no known age: it times
 // out no route and beats none on time.
 bool base::check_rip(const rip& ad) {
-    if (routes_.empty()) {
+    if (live_count_ == 0) {
         ++stats.rips_new;
         return true;
     }
@@ -38,23 +39,21 @@ bool base::check_rip(const rip& ad) {
     bool age_known = ad.created_time(created);
     std::time_t age = now - created;
     bool found = false, covered = false, replaced = false;
-    for (auto it = routes_.begin(); it != routes_.end();) {
+    for_each_candidate(ad.ad, [&](uint32_t slot) {
+        const route& r = routes_[slot];
         bool a_wider, dest_wider;
-        if (!compare_patterns(it->dest, ad.ad, a_wider, dest_wider)) {
-            ++it;
-            continue;
-        }
-        string name = route_name(*it);
+        if (!compare_patterns(r.dest, ad.ad, a_wider, dest_wider)) return;
+        string name = route_name(r);
         if (cfg.DEBUG) print_info("Match (" + name + ")");
         found = true;
         bool remove = false;
-        if (a_wider && age_known && route_timed_out(*it, age, now)) {
+        if (a_wider && age_known && route_timed_out(r, age, now)) {
             print_notice("Route (" + name + ") timed out");
             ++stats.rips_timed_out;
             remove = true;
         } else {
             if (dest_wider) covered = true;
-            if (a_wider && rip_is_better(*it, ad, now)) {
+            if (a_wider && rip_is_better(r, ad, now)) {
                 debug_notice("better than old (" + name + ")");
                 ++stats.rips_better;
                 replaced = remove = true;
@@ -62,11 +61,10 @@ bool base::check_rip(const rip& ad) {
         }
         if (remove) {
             debug_notice("deleting (" + name + ")");
-            it = routes_.erase(it);
-        } else {
-            ++it;
+            remove_slot(slot);
         }
-    }
+    });
+    compact();
     if (!found) {
         ++stats.rips_new;
         debug_notice("New route");
@@ -88,37 +86,34 @@ void base::add_rip(const rip& ad) {
     r.plus_flags = ad.plus_flags;
     r.minus_flags = ad.minus_flags;
     r.not_flags = ad.not_flags;
-    routes_.push_back(r);
+    append(r);
 }
 
 bool base::process_off(const rip& off, bool force) {
     const addr& lost = off.off;
     bool removed = false, kept = false;
-    for (auto it = routes_.begin(); it != routes_.end();) {
+    for_each_candidate(lost, [&](uint32_t slot) {
+        const route& r = routes_[slot];
         bool a_wider, dest_wider;
-        if (!compare_patterns(it->dest, lost, a_wider, dest_wider)) {
-            ++it;
-            continue;
-        }
+        if (!compare_patterns(r.dest, lost, a_wider, dest_wider)) return;
         if (!a_wider) {
             if (dest_wider) {
-                print_notice("Will keep route to " + it->dest.to_string() + " via " +
-                             it->via.to_string());
+                print_notice("Will keep route to " + r.dest.to_string() + " via " +
+                             r.via.to_string());
                 kept = true;
             }
-            ++it;
-            continue;
+            return;
         }
-        if (force || off.seen_by(it->via)) {
-            print_notice("Removing route to " + it->dest.to_string() + " via " +
-                         it->via.to_string());
-            it = routes_.erase(it);
+        if (force || off.seen_by(r.via)) {
+            print_notice("Removing route to " + r.dest.to_string() + " via " +
+                         r.via.to_string());
+            remove_slot(slot);
             removed = true;
         } else {
             kept = true;
-            ++it;
         }
-    }
+    });
+    compact();
     if (removed)
         print_notice((kept ? "Lost some routes to " : "Lost all routes to ") +
                      lost.to_string());
@@ -128,8 +123,9 @@ bool base::process_off(const rip& off, bool force) {
 addr base::find_route(const addr& dest, bool rif_only) const {
     int best = 0;
     addr best_via;
-    for (const route& r : routes_) {
-        if (rif_only && has_flag(r.minus_flags, "RIF")) continue;
+    for (uint32_t slot : index_.candidates(dest)) {
+        const route& r = routes_[slot];
+        if (!live_[slot] || (rif_only && has_flag(r.minus_flags, "RIF"))) continue;
         if (r.dest == dest) return r.via;
         bool a_wider, dest_wider;
         if (!compare_patterns(r.dest, dest, a_wider, dest_wider) || !dest_wider) continue;
@@ -144,6 +140,45 @@ addr base::find_route(const addr& dest, bool rif_only) const {
     return best_via;
 }
 
-void base::foreach(const std::function<void(route)>& fn) const {
-    for (const route& r : routes_) fn(r);
+void base::foreach(const std::function<void(const route&)>& fn) const {
+    for (std::size_t slot = 0; slot < routes_.size(); ++slot)
+        if (live_[slot]) fn(routes_[slot]);
+}
+
+const route& base::at(std::size_t i) const {
+    for (std::size_t slot = 0; slot < routes_.size(); ++slot)
+        if (live_[slot] && i-- == 0) return routes_[slot];
+    throw Ex_Arg("base::at", "index out of range", "");
+}
+
+void base::append(const route& r) {
+    index_.add(r.dest, static_cast<uint32_t>(routes_.size()));
+    routes_.push_back(r);
+    live_.push_back(true);
+    ++live_count_;
+}
+
+void base::for_each_candidate(const addr& a, const std::function<void(uint32_t)>& fn) const {
+    for (uint32_t slot : index_.candidates(a))
+        if (live_[slot]) fn(slot);
+}
+
+void base::remove_slot(uint32_t slot) {
+    index_.remove(routes_[slot].dest, slot);
+    live_[slot] = false;
+    --live_count_;
+}
+
+void base::compact() {
+    const std::size_t dead = routes_.size() - live_count_;
+    if (dead <= live_count_ && dead < 4096) return;
+    std::vector<route> kept;
+    kept.reserve(live_count_);
+    for (std::size_t slot = 0; slot < routes_.size(); ++slot)
+        if (live_[slot]) kept.push_back(std::move(routes_[slot]));
+    routes_.clear();
+    live_.clear();
+    live_count_ = 0;
+    index_.clear();
+    for (route& r : kept) append(r);
 }

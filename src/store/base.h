@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "addr/addr.h"
 #include "store/rip.h"
 #include "store/route.h"
+#include "store/route_index.h"
 #include "text/string.h"
 
 class base {
@@ -27,8 +29,8 @@ public:
     // covering route of the best score. rif_only passes over routes with the
     // minus flag RIF. Throws Ex_EOF ("Route not found") when none serves.
     addr find_route(const addr& dest, bool rif_only) const;
-    // Calls fn with a copy of each route, in order.
-    void foreach(const std::function<void(route)>& fn) const;
+    // Calls fn with each route, in order.
+    void foreach(const std::function<void(const route&)>& fn) const;
 
     // Appends the routes of DIR/RIP_Base (or RIP_Base.Tmp). When neither
     // opens, shifts the backup generations and throws Ex_Errno ("Can't open
@@ -42,14 +44,26 @@ public:
     // at the end of the run).
     bool loaded() const { return loaded_; }
 
-    void append(const route& r) { routes_.push_back(r); }
-    std::size_t size() const { return routes_.size(); }
-    const route& at(std::size_t i) const { return routes_.at(i); }
+    void append(const route& r);
+    std::size_t size() const { return live_count_; }
+    // The i-th route in order (a walk over the base, for inspection).
+    const route& at(std::size_t i) const;
 
 private:
     // Copies the base file as it was loaded to RIP_Base.Bad.
     void keep_unreadable_base(const string& loaded) const;
+    // Calls fn with the slot of every route a pattern test against a may
+    // match, in order; fn may remove the route of the slot it is given.
+    void for_each_candidate(const addr& a, const std::function<void(uint32_t)>& fn) const;
+    void remove_slot(uint32_t slot);
+    // Drops the slots of removed routes once they outnumber the routes.
+    void compact();
 
+    // The routes in order; a removed route leaves a dead slot behind until
+    // the next compaction, so slot numbers stay valid during a decision.
     std::vector<route> routes_;
+    std::vector<bool> live_;
+    std::size_t live_count_ = 0;
+    route_index index_;
     bool loaded_ = false;
 };

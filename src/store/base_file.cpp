@@ -120,7 +120,7 @@ void base::add(const string& line) {
     parse_flags(r.plus_flags, rest, '+');
     parse_flags(r.minus_flags, rest, '-');
     parse_flags(r.not_flags, rest, '!');
-    routes_.push_back(r);
+    append(r);
 }
 
 // The new base is written and made durable under RIP_Base.Tmp before the
@@ -133,7 +133,7 @@ void base::save() const {
     remove_quietly(temporary);
     FILE* out = open_text_file(temporary, "w", "base::save", "Can't create base");
     stream_guard guard(out);
-    for (const route& r : routes_) route_line(r).save(out);
+    foreach([&](const route& r) { route_line(r).save(out); });
     throw_if_errno(port::sync_stream(out), "base::save", "Write error");
     throw_if_errno(guard.close(), "base::save", "Write error");
     remove_quietly(old);

@@ -54,7 +54,7 @@ void write_sections(FILE* out, const base& routes) {
         const section_pass& pass =
             specific_first[cfg.ROUTEWILDAFTER ? i : count - 1 - i];
         print_debug(pass.debug_line);
-        routes.foreach([&](route r) {
+        routes.foreach([&](const route& r) {
             if (section_of(r.dest) == pass.section) write_route_entry(out, r);
         });
     }
