@@ -113,3 +113,13 @@ class KilledRun(unittest.TestCase):
         os.remove(self.b.path("routes.inc"))
         self.b.run()
         self.assertFalse(self.b.exists("routes.inc"), "no change: not written again")
+
+    def test_route_loss_given_alone_has_its_route_files_written_by_the_next_pass(self):
+        self.b.write("RIP_Base", route("2:5030/*.*@fidonet", "2:5020/3.0@fidonet") +
+                     route("2:5040/*.*@fidonet", "2:5020/3.0@fidonet"))
+        r = self.b.run("off", "2:5030/*.*")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(self.b.exists("Routes.Chg"))
+        self.b.run()
+        self.assertNotIn("2:5030", self.b.read("routes.inc"))
+        self.assertIn("2:5040", self.b.read("routes.inc"))

@@ -37,10 +37,11 @@ keyword_action text_setting(string config_record::*field) {
 
 // A command the run starts: an empty one would run whatever the shell makes
 // of the file name alone (a bundle from the network, say), so it is refused.
-keyword_action command_setting(string config_record::*field) {
-    return [field](const string& v, const string& k) {
+keyword_action command_setting(string config_record::*field, bool config_record::*set = nullptr) {
+    return [field, set](const string& v, const string& k) {
         if (v.empty()) throw Ex_Fail("parse_config", "Empty command for " + k, "");
         cfg.*field = v;
+        if (set) cfg.*set = true;
     };
 }
 
@@ -134,8 +135,8 @@ const std::vector<keyword_row>& keyword_table() {
         {"HOLD", add_hold_rules},
         {"ANNOUNCEPERIOD", period_setting(&C::ANNOUNCEPERIOD)},
         {"PINGPERIOD", period_setting(&C::PINGPERIOD)},
-        {"ZIPCMD", command_setting(&C::ZIPCMD)},
-        {"UNZIPCMD", command_setting(&C::UNZIPCMD)},
+        {"ZIPCMD", command_setting(&C::ZIPCMD, &C::ZIPCMD_set)},
+        {"UNZIPCMD", command_setting(&C::UNZIPCMD, &C::UNZIPCMD_set)},
         {"CMDLIMIT", set_cmdlimit},
         {"MAP", [](const string& v, const string&) { cfg.MAP_set = true; cfg.MAP = v; }},
         {"MAPFORMAT", text_setting(&C::MAPFORMAT)},

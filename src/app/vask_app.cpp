@@ -63,9 +63,15 @@ VaskApp::VaskApp() {
 // deleted: a kill at any point leaves those RIPs to be handled again.
 void VaskApp::checkpoint() {
     rip_bundles.send();
+    save_route_base();
+    throw_if_errno(port::sync_file_system(cfg.DIR.c_str()), "checkpoint", "Can't sync " + cfg.DIR);
+}
+
+// A base saved with changes has its route files still to be written: the
+// processing pass writes them, or else the next one.
+void VaskApp::save_route_base() {
     if (routes_changed) port::create_or_truncate(routes_changed_mark().c_str());
     route_base.save();
-    throw_if_errno(port::sync_file_system(cfg.DIR.c_str()), "checkpoint", "Can't sync " + cfg.DIR);
 }
 
 void report_fatal(const std::function<void()>& step) {
@@ -186,7 +192,7 @@ void VaskApp::finish() {
         receipts::settle();
     });
     report_fatal([&] {
-        if (route_base.loaded()) route_base.save();
+        if (route_base.loaded()) save_route_base();
     });
     report_fatal([&] {
         if (loaded) save_base();
@@ -241,6 +247,7 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
     if (routes_changed) {
         suck_in(route_base);
         port::remove_file(routes_changed_mark().c_str());
+        routes_changed = false;  // the route files are up to date now
     }
     if (!inbound.empty()) scan_rifs(rif_context(), inbound);
     if (!stop_requested) scan_rifs(rif_context(), cfg.DIR);

@@ -65,6 +65,7 @@ private:
     rif_node rif_context() const;
     void scan_directory(const string& dir, rip_origin origin);
     void checkpoint();
+    void save_route_base();
 };
 
 void print_help();

@@ -36,6 +36,10 @@ struct config_record {
     int PINGPERIOD = 604800;
     string ZIPCMD = "zip -mj1 ";
     string UNZIPCMD = "unzip -Cjn";
+    // Without ZIPCMD (UNZIPCMD) in vask.cfg bundles are packed (read)
+    // in-process; with it the program is run.
+    bool ZIPCMD_set = false;
+    bool UNZIPCMD_set = false;
     int CMDLIMIT = 400;
     int BUSYWAIT = 60;  // seconds to wait for a node the mailer keeps busy
     bool DEBUG = false;

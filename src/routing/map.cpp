@@ -1,7 +1,6 @@
 // The route map; see map.h.
 #include "routing/map.h"
 
-#include <cerrno>
 #include <string>
 
 #include "core/config.h"
@@ -59,26 +58,18 @@ string map_name(const string& format, const addr& ad, const string& path) {
     return fill_format(format, args);
 }
 
+// The RIP is copied: the intake deletes it once the route it brought is
+// saved, so a run killed before that still has it.
 void map_ad_with(const file_ops& ops, const string& path, const addr& ad) {
     string target = cfg.MAP + "/" + map_name(cfg.MAPFORMAT, ad, path);
     print_debug("  Mapping to " + target);
     target = dollars_for_stars(target);
     ops.remove(target.c_str());
-    int err = ops.rename(path.c_str(), target.c_str());
-    if (err == 0) return;
-    if (err == ENOENT) {
+    try {
+        copy_file_with(ops, path, target);
+    } catch (const General_Ex&) {
         make_parent_dirs(target);
-        move_file_with(ops, path, target);
-    } else if (err == EXDEV) {
-        // The copy is filed; the intake deletes the source afterwards.
-        try {
-            copy_file_with(ops, path, target);
-        } catch (const General_Ex&) {
-            make_parent_dirs(target);
-            copy_file_with(ops, path, target);
-        }
-    } else {
-        move_file_with(ops, path, target);
+        copy_file_with(ops, path, target);
     }
 }
 

@@ -14,10 +14,10 @@
 // comes from the network and must not lead outside the map directory.
 string map_name(const string& format, const addr& ad, const string& path);
 
-// Moves the RIP file at path (as the intake built it) to its mapped name,
-// '*' written as '$', replacing an earlier file of that name. Across file
-// systems the file is copied and stays at path. Throws Ex_Arg (map_name) or
-// the exceptions of Do_Copy and vask_rename.
+// Copies the RIP file at path (as the intake built it) to its mapped name,
+// '*' written as '$', replacing an earlier file of that name; the file stays
+// at path for the intake to delete. Throws Ex_Arg (map_name) or the
+// exceptions of Do_Copy.
 void map_ad(const string& path, const addr& ad);
 
 // map_ad over the given file services.

@@ -30,7 +30,7 @@ protected:
 TEST_F(MapTest, DefaultFormatFilesTheRipUnderTheAddressWithDollarForStar) {
     map_ad("./rip00123.rip", addr("2:5020/*@fidonet"));
     EXPECT_EQ(read_file("map/fidonet/2#5020_$_0../rip00123.rip"), "type AD\n");
-    EXPECT_FALSE(port::exists("rip00123.rip"));
+    EXPECT_TRUE(port::exists("rip00123.rip"));  // deleted by the intake after its checkpoint
 }
 
 TEST_F(MapTest, FiveConversionsNameTheFileAfterTheAddressAndReplaceIt) {
@@ -39,7 +39,7 @@ TEST_F(MapTest, FiveConversionsNameTheFileAfterTheAddressAndReplaceIt) {
     map_ad("./old.rip", addr("2:5020/1@fidonet"));
     map_ad("./rip00123.rip", addr("2:5020/1@fidonet"));
     EXPECT_EQ(read_file("map/fidonet/2-5020-1.0"), "type AD\n");
-    EXPECT_FALSE(port::exists("rip00123.rip"));
+    EXPECT_TRUE(port::exists("rip00123.rip"));  // deleted by the intake after its checkpoint
 }
 
 TEST_F(MapTest, PercentPercentIsALiteralPercent) {
@@ -86,15 +86,7 @@ TEST_F(MapTest, ADomainThatWouldLeaveTheMapIsRefused) {
     EXPECT_FALSE(port::exists("map"));
 }
 
-TEST_F(MapTest, AcrossFileSystemsTheRipIsCopiedAndStays) {
-    file_ops ops = platform_file_ops();
-    ops.rename = [](const std::string&, const std::string&) { return EXDEV; };
-    map_ad_with(ops, "./rip00123.rip", addr("2:5020/1@fidonet"));
-    EXPECT_EQ(read_file("map/fidonet/2#5020_1_0../rip00123.rip"), "type AD\n");
-    EXPECT_TRUE(port::exists("rip00123.rip"));
-}
-
-TEST_F(MapTest, AFailingMoveIsThrown) {
+TEST_F(MapTest, AFailingCopyIsThrown) {
     EXPECT_THROW(map_ad("./absent.rip", addr("2:5020/1@fidonet")), General_Ex);
 }
 

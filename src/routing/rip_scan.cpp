@@ -2,6 +2,8 @@
 // checking it is addressed to this node and handing it to its handler. A
 // file is deleted only when its whole handling succeeded and what it led to
 // is on disk (a checkpoint), so a run killed at any moment loses no RIP.
+#include <cerrno>
+
 #include "addr/addr.h"
 #include "text/exceptions.h"
 #include "core/filer.h"
@@ -74,8 +76,10 @@ void rip_intake::checkpoint() {
 }
 
 void rip_intake::delete_handled() {
-    for (const string& path : handled_)
-        if (port::remove_file(path.c_str()) != 0) print_error("Error deleting " + path);
+    for (const string& path : handled_) {
+        int err = port::remove_file(path.c_str());
+        if (err != 0 && err != ENOENT) print_error("Error deleting " + path);
+    }
     handled_.clear();
     handled_names_.clear();
 }

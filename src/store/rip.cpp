@@ -27,10 +27,6 @@ const type_entry type_table[] = {
     {"ADflags + - !", RIP_AD}, {"SEARCH", RIP_SEARCH},
 };
 
-void write_address_line(FILE* out, const char* keyword, const addr& a) {
-    std::fprintf(out, "%s %s\n", keyword, a.to_string().c_str());
-}
-
 struct field_range {
     int std::tm::*field;
     long long min;
@@ -94,24 +90,36 @@ unsigned char rip_type_value(const string& name) {
 
 rip::rip() = default;
 
-void rip::save_to_file(FILE* out) const {
-    std::fprintf(out, "type %s\n", rip_type_name(type).c_str());
-    write_address_line(out, "from", from);
-    std::fprintf(out, "capas %s RIF\n", from.to_string().c_str());
-    write_address_line(out, "to", to);
-    std::fprintf(out, "created %d/%d/%d %d:%d:%d\n", created.tm_mday, created.tm_mon + 1,
-                 created.tm_year, created.tm_hour, created.tm_min, created.tm_sec);
-    write_address_line(out, "creator", creator);
-    std::fprintf(out, "flags +%s -%s !%s\n", flags_text(plus_flags).c_str(),
-                 flags_text(minus_flags).c_str(), flags_text(not_flags).c_str());
-    if (type == RIP_AD) write_address_line(out, "ad", ad);
-    if (type == RIP_OFF) write_address_line(out, "off", off);
-    if (type == RIP_SEARCH) std::fprintf(out, "search %s\n", search.c_str());
+std::string rip::text() const {
+    std::string t;
+    auto line = [&t](const char* keyword, const string& value) {
+        t.append(keyword).append(" ").append(value.c_str()).append("\n");
+    };
+    line("type", rip_type_name(type));
+    line("from", from.to_string());
+    line("capas", from.to_string() + " RIF");
+    line("to", to.to_string());
+    string created_text;
+    created_text.print("%d/%d/%d %d:%d:%d", created.tm_mday, created.tm_mon + 1, created.tm_year,
+                       created.tm_hour, created.tm_min, created.tm_sec);
+    line("created", created_text);
+    line("creator", creator.to_string());
+    line("flags", "+" + flags_text(plus_flags) + " -" + flags_text(minus_flags) + " !" +
+                      flags_text(not_flags));
+    if (type == RIP_AD) line("ad", ad.to_string());
+    if (type == RIP_OFF) line("off", off.to_string());
+    if (type == RIP_SEARCH) line("search", search);
     if (type == RIP_AD || type == RIP_OFF || type == RIP_SEARCH)
-        std::fprintf(out, "hops %d\n", hops);
-    for (const addr& a : path) write_address_line(out, "path", a);
-    for (const addr& a : seenby) write_address_line(out, "seenby", a);
-    for (const string& line : extra_lines) std::fprintf(out, "%s\n", line.c_str());
+        line("hops", std::to_string(hops).c_str());
+    for (const addr& a : path) line("path", a.to_string());
+    for (const addr& a : seenby) line("seenby", a.to_string());
+    for (const string& extra : extra_lines) t.append(extra.c_str()).append("\n");
+    return t;
+}
+
+void rip::save_to_file(FILE* out) const {
+    const std::string t = text();
+    std::fwrite(t.data(), 1, t.size(), out);
     // Buffered write errors show only once the buffer goes out.
     std::fflush(out);
     if (std::ferror(out)) throw Ex_Fail("rip::save_to_file", "Error saving RIP", "");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "addr/addr.h"
@@ -28,6 +29,8 @@ public:
     // Fills the record from a RIP file; throws Ex_Fail / Ex_Arg. Lines of more
     // than 198 characters are read in pieces of 199.
     void load(const string& name);
+    // The record as the text of a RIP file.
+    std::string text() const;
     // Writes the record; throws Ex_Fail ("Error saving RIP") on a failed stream.
     void save_to_file(FILE* out) const;
     // Writes the record into a new file dir + "/rip?????.rip"; returns its name.
