@@ -2,6 +2,7 @@
 attached by a later run; what a killed run left half done is finished by the
 next one, nothing is lost and nothing arrives twice."""
 import os
+import subprocess
 import threading
 import time
 import unittest
@@ -56,6 +57,24 @@ class BusyMailer(unittest.TestCase):
                                                for n in os.listdir(self.a.path("routed"))))
         self.assertEqual(len(lines), 2)
         self.assertFalse(self.a.exists("Attach.Pnd"))
+
+
+    def test_a_flag_left_by_a_killed_run_is_taken_over(self):
+        gone = subprocess.Popen(["true"])
+        gone.wait()
+        self.a.write("outbound/" + FLAG, f"vask {gone.pid}\n")
+        r = self.a.run("send", "report.txt", "2:5020/3")
+        self.assertIn(f"Warning: Removing busy flag ./outbound/{FLAG}, left by a run that was "
+                      "stopped", r.stderr)
+        self.assertNotIn("waiting", r.stderr)
+        self.assertEqual(len(flow_lines(self.a, FLOW)), 1)
+        self.assertFalse(self.a.exists("outbound/" + FLAG))
+
+    def test_a_flag_of_a_running_process_is_waited_for(self):
+        self.a.write("outbound/" + FLAG, f"vask {os.getpid()}\n")
+        r = self.a.run("send", "report.txt", "2:5020/3")
+        self.assertIn("is left pending", r.stderr)
+        self.assertEqual(flow_lines(self.a, FLOW), [])
 
 
 class KilledRun(unittest.TestCase):

@@ -2,16 +2,12 @@
 // the list names, outbound_names.h.
 #include "links/outbound.h"
 
-#include <cerrno>
-
 #include "core/config.h"
 #include "text/exceptions.h"
+#include "links/busy_flag.h"
 #include "links/outbound_names.h"
 #include "core/text_file.h"
-#include "core/output.h"
-#include "port/file_handle.h"
 #include "port/files.h"
-#include "port/process.h"
 
 namespace {
 
@@ -41,45 +37,6 @@ void attach_to_box(const char* where, const outbound_list& list, const string& f
         throw Ex_Fail(where, "Can't create TOBESENT.$$$: " + list.name,
                       "left unattached " + file);
 }
-
-// The mailer's busy flag of a node, taken for as long as the object lives.
-class busy_flag {
-public:
-    // Ex_Busy when the mailer keeps it; false when it cannot be made at all
-    // (the list could not be either).
-    explicit busy_flag(const string& name) : name_(name) {
-        int err = wait_for_flag();
-        if (err == EEXIST)
-            throw Ex_Busy("BinkAttach", "The mailer keeps " + name_ + " busy", "left pending");
-        taken_ = err == 0;
-    }
-    bool taken() const { return taken_; }
-    ~busy_flag() {
-        if (taken_) port::remove_file(name_.c_str());
-    }
-    busy_flag(const busy_flag&) = delete;
-    busy_flag& operator=(const busy_flag&) = delete;
-
-private:
-    int try_once() const {
-        port::file_handle flag;
-        return flag.open(name_.c_str(), port::open_mode::create_new);
-    }
-    // 0 once taken; EEXIST when still held after the wait.
-    int wait_for_flag() const {
-        int err = try_once();
-        if (err != EEXIST || cfg.BUSYWAIT <= 0) return err;
-        print_notice("Mailer is busy with " + name_ + ", waiting...");
-        for (int waited = 0; err == EEXIST && waited < cfg.BUSYWAIT; ++waited) {
-            port::sleep_seconds(1);
-            err = try_once();
-        }
-        return err;
-    }
-
-    string name_;
-    bool taken_ = false;
-};
 
 string busy_flag_name(const string& list_name) {
     return list_name.substr(0, list_name.length() - 3) + "bsy";

@@ -12,13 +12,8 @@
 #pragma once
 
 #include "addr/addr.h"
-#include "text/exceptions.h"
+#include "links/busy_flag.h"
 #include "text/string.h"
-
-class Ex_Busy : public Ex_Fail {
-public:
-    using Ex_Fail::Ex_Fail;
-};
 
 // file: the absolute name; hold: the held flavour instead of the direct one.
 void BinkAttach(const string& file, const addr& to, bool hold);
