@@ -6,10 +6,14 @@ import subprocess
 import time
 import unittest
 
-from node import Node, basic_config
+from node import LOCAL, Node, basic_config, make_node, stored_message
 
 BINKD = shutil.which("binkd", path=os.environ.get("PATH", "") + ":/usr/sbin")
 HAVE_CRASHMAIL = shutil.which("crashmail") is not None
+
+# Generous: CI machines are small and shared.
+SERVER_START_TIMEOUT = 30
+SESSION_TIMEOUT = 120
 
 
 def free_port():
@@ -18,10 +22,15 @@ def free_port():
         return s.getsockname()[1]
 
 
-def binkd_config(node, number, port, peer_number, peer_port):
+def binkd_config(node, number, port, peers):
+    """binkd.cfg for node 2:5020/number listening on port; peers are (number,
+    port) pairs, all sharing the password "secret" so that files land in the
+    node's (secure) inbound, which is also vask's INBOUND."""
     d = node.dir
     for sub in ("inbound", "inbound.insecure", "temp", "outbound"):
         os.makedirs(node.path(sub), exist_ok=True)
+    node_lines = "".join(f"node 2:5020/{peer}@fidonet 127.0.0.1:{peer_port} secret\n"
+                         for peer, peer_port in peers)
     return node.write("binkd.cfg", f"""log {d}/binkd.log
 loglevel 6
 conlog 4
@@ -37,62 +46,150 @@ pid-file {d}/binkd.pid
 inbound {d}/inbound
 inbound-nonsecure {d}/inbound.insecure
 temp-inbound {d}/temp
-node 2:5020/{peer_number}@fidonet 127.0.0.1:{peer_port} secret
-""")
+""" + node_lines)
 
 
-def mail_node(number, peer):
-    """A node whose Binkley outbound is the one its binkd uses."""
-    node = Node(basic_config(f"2:5020/{number}", "INBOUND inbound", "BINKOUTBOUND .",
-                             "BINKOUTBOUNDDEFAULT outbound"))
-    node.write("links.cfg", f"2:5020/{number} 2:5020/{peer}\n")
-    node.write("links.dat", "")
-    return node
+def children_of(pid):
+    """Process ids whose parent is pid (zombies included)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # "pid (comm) state ppid ...": comm may hold blanks and parentheses.
+        if int(stat.rsplit(")", 1)[1].split()[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def stop_server(server):
+    """Stops a binkd server by its pid. Its session children end first: a
+    session child left behind by a killed server stays a zombie here."""
+    if server.poll() is not None:
+        return
+    deadline = time.time() + SESSION_TIMEOUT
+    while children_of(server.pid) and time.time() < deadline:
+        time.sleep(0.05)
+    server.terminate()
+    try:
+        server.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
 
 
 @unittest.skipUnless(BINKD, "binkd is not installed")
 class Binkd(unittest.TestCase):
-    def setUp(self):
-        self.one, self.two = mail_node(1, 2), mail_node(2, 1)
-        port_one, port_two = free_port(), free_port()
-        self.cfg_one = binkd_config(self.one, 1, port_one, 2, port_two)
-        self.cfg_two = binkd_config(self.two, 2, port_two, 1, port_one)
-        self.server = None
+    """Nodes 2:5020/1, 2:5020/2, ... in a line, each linked to its neighbours,
+    each with its own binkd; every file between them travels in a binkd
+    session over 127.0.0.1."""
 
-    def tearDown(self):
-        if self.server:
-            time.sleep(0.5)  # lets a session child of the server end first
-            self.server.terminate()
-            self.server.communicate(timeout=10)
-        self.one.cleanup()
-        self.two.cleanup()
+    def line_of_nodes(self, count):
+        ports = [free_port() for _ in range(count)]
+        nodes = []
+        for number in range(1, count + 1):
+            peers = [p for p in (number - 1, number + 1) if 1 <= p <= count]
+            node = make_node(f"2:5020/{number}", [f"2:5020/{p}" for p in peers], [])
+            self.addCleanup(node.cleanup)
+            node.number, node.address = number, f"2:5020/{number}.0@fidonet"
+            # The flow file that holds a neighbour's attachments for this node.
+            node.flow = f"139c{number:04x}.dlo"
+            node.binkd_cfg = binkd_config(node, number, ports[number - 1],
+                                          [(p, ports[p - 1]) for p in peers])
+            nodes.append(node)
+        return nodes
 
-    def start_server(self, cfg):
-        self.server = subprocess.Popen([BINKD, "-s", cfg], stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.PIPE, text=True)
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            line = self.server.stderr.readline()
-            if "listen on" in line:
-                return
-        self.fail("binkd server did not start")
+    def start_server(self, node):
+        console = node.path("binkd-server.err")
+        with open(console, "w") as err:
+            server = subprocess.Popen([BINKD, "-s", node.binkd_cfg], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=err)
+        self.addCleanup(stop_server, server)
+        deadline = time.time() + SERVER_START_TIMEOUT
+        while time.time() < deadline and server.poll() is None:
+            with open(console) as f:
+                if "listen on" in f.read():
+                    return server
+            time.sleep(0.05)
+        with open(console) as f:
+            self.fail("binkd server did not start:\n" + f.read())
+
+    def carry(self, sender, receiver):
+        """One binkd session: sender calls receiver and hands over what its
+        outbound holds for it. binkd exits 0 even when the call failed, so
+        the proof is the sender's flow file: it goes once everything was sent."""
+        flow = sender.path("outbound", receiver.flow)
+        self.assertTrue(os.path.exists(flow), "nothing to carry")
+        server = self.start_server(receiver)
+        poll = subprocess.run([BINKD, "-p", "-P", receiver.address, sender.binkd_cfg],
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=SESSION_TIMEOUT)
+        stop_server(server)
+        self.assertFalse(os.path.exists(flow), poll.stderr)
+
+    def run_ok(self, node, *words):
+        r = node.run(*words, timeout=SESSION_TIMEOUT)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("Error", r.stderr)
+        return r
+
+    def spread_announcement(self, nodes):
+        """The first node announces itself; its RIP bundle goes down the line
+        hop by hop, each node learning the route back through its predecessor."""
+        first = nodes[0]
+        self.run_ok(first, "announce")
+        for before, node in zip(nodes, nodes[1:]):
+            self.carry(before, node)
+            self.assertEqual(len([n for n in os.listdir(node.path("inbound"))
+                                  if n.endswith(".riz")]), 1)
+            self.run_ok(node)
+            self.assertIn(f"{first.address} {before.address} ", node.read("RIP_Base"))
+            self.assertEqual(os.listdir(node.path("inbound")), [])
 
     def test_announcement_travels_through_binkd(self):
-        r = self.one.run("announce")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertTrue(self.one.exists("outbound/139c0002.dlo"), r.stderr)
+        self.spread_announcement(self.line_of_nodes(2))
 
-        self.start_server(self.cfg_two)
-        poll = subprocess.run([BINKD, "-p", "-P", "2:5020/2@fidonet", self.cfg_one],
-                              capture_output=True, text=True, timeout=60)
-        received = [n for n in os.listdir(self.two.path("inbound")) if n.endswith(".riz")]
-        self.assertEqual(len(received), 1, poll.stderr)
-        self.assertFalse(self.one.exists("outbound/139c0002.dlo"))
+    def send_file_and_netmail_back(self, nodes):
+        """The last node sends a file and packs a netmail for the first one;
+        both go back up the line as RIFs, relayed by every node between."""
+        first, last = nodes[0], nodes[-1]
+        self.spread_announcement(nodes)
 
-        r = self.two.run()
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("2:5020/1.0@fidonet 2:5020/1.0@fidonet", self.two.read("RIP_Base"))
-        self.assertEqual(os.listdir(self.two.path("inbound")), [])
+        payload = os.urandom(70000) + bytes(range(256))
+        with open(last.path("report.bin"), "wb") as f:
+            f.write(payload)
+        with open(last.path("mail", "2.msg"), "wb") as f:
+            f.write(stored_message(LOCAL, f"\x01INTL 2:5020/1 2:5020/{last.number}\rHello one\r",
+                                   orig=(5020, last.number), dest=(5020, 1)))
+        self.run_ok(last, "send", "report.bin", "2:5020/1", "scan")
+        self.assertTrue(last.exists("report.bin"), "sent without -kill: the file stays")
+
+        back = nodes[::-1]
+        for node, before in zip(back, back[1:]):
+            self.carry(node, before)
+            r = self.run_ok(before)
+            if before is not first:
+                self.assertIn("RIFs:   2 total,   0 for us,   2 forwarded", r.stderr)
+        self.assertIn("RIFs:   2 total,   2 for us,   0 forwarded", r.stderr)
+
+        with open(first.path("inbound", "report.bin"), "rb") as f:
+            self.assertEqual(f.read(), payload)
+        self.assertEqual(os.listdir(first.path("inbound")), ["report.bin"])
+        [message] = os.listdir(first.path("mail"))
+        with open(first.path("mail", message), "rb") as f:
+            received = f.read()
+        via = "".join(f"\x01Via {n.address}, relayed with VASK\r" for n in reversed(nodes[1:]))
+        self.assertIn(("Hello one\r" + via).encode(), received)
+
+    def test_file_and_netmail_go_to_a_link(self):
+        self.send_file_and_netmail_back(self.line_of_nodes(2))
+
+    def test_file_and_netmail_are_relayed_through_a_third_node(self):
+        self.send_file_and_netmail_back(self.line_of_nodes(3))
 
 
 @unittest.skipUnless(HAVE_CRASHMAIL, "crashmail is not installed")

@@ -1,0 +1,246 @@
+"""Whole networks of vask nodes in a box (tools/netsim.py): routes spread to
+every node without loops, a routed file crosses byte-identical, a lost link
+reroutes; and the simulator's own mailer and route reading."""
+import os
+import shutil
+import struct
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+
+from netsim import draw_base, draw_network  # noqa: E402
+from netsim_mailer import carry  # noqa: E402
+from netsim_network import Simulation, make_network  # noqa: E402
+from netsim_nodes import read_network, write_node  # noqa: E402
+from netsim_routes import Address, Route, find_route  # noqa: E402
+
+HAVE_DOT = shutil.which("dot") is not None
+
+
+def png_size(name):
+    """(width, height) from a PNG's IHDR chunk; fails on anything else."""
+    with open(name, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise ValueError(f"{name} is not a PNG image")
+    length, width, height = struct.unpack(">I4xII", head[8:24])
+    if length != 13:
+        raise ValueError(f"{name}: IHDR of length {length}")
+    return width, height
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vask_net_")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class WholeNetworks(Scratch):
+    def assert_healthy(self, sim, report):
+        failed = [f"{r.node} round {r.round} vask {' '.join(r.words)}: exit {r.code} {r.errors}"
+                  for r in report.runs if r.code != 0 or r.errors]
+        self.assertEqual(failed, [])
+        self.assertEqual(report.log_errors, [])
+        self.assertEqual(report.problems, [])
+        self.assertTrue(report.settled)
+        self.assertEqual(report.unreachable, [])
+        self.assertEqual(report.broken, [])
+        self.assertTrue(report.healthy, report.text())
+
+    def assert_crossed(self, sim, sent, source, target):
+        self.assertTrue(sent.identical, f"{sent.name} did not arrive intact")
+        path = sent.path_names
+        self.assertEqual((path[0], path[-1]), (source, target))
+        self.assertGreater(len(path), 2, "the file went through at least one relay")
+        links = set(sim.link_pairs())
+        for hop in zip(path, path[1:]):
+            self.assertIn(tuple(sorted(hop, key=sim.nodes_order)), links, f"{hop} is no link")
+
+    def test_grid_of_twelve_with_zones_and_points(self):
+        # The mixed plan puts nodes in zone 1 and has one node use a point AKA
+        # towards its links, so bundles go through zone and point flow files.
+        make_network(self.dir, "grid", 12, plan="mixed")
+        sim = Simulation(self.dir)
+        sim.settle()
+        sent = sim.send_and_check(sim.node("node12"), sim.node("node02"))
+        self.assert_healthy(sim, sim.report(sent))
+        self.assert_crossed(sim, sent, "node12", "node02")
+        self.assertLessEqual({"outbound", "outbound.001", "outbound.002", "139c0002.pnt"},
+                             sim.flow_dirs)
+        if not HAVE_DOT:
+            self.skipTest("Graphviz 'dot' is missing: the picture is not checked")
+        prefix = os.path.join(self.dir, "grid")
+        written = draw_network(sim, prefix, sim.node("node02"), sent.path_names)
+        self.assertIn(prefix + ".svg", written)
+        width, height = png_size(prefix + ".png")
+        self.assertTrue(100 < width < 5000 and 100 < height < 5000, (width, height))
+
+    def test_random_ten_from_a_seed(self):
+        make_network(self.dir, "random", 10, seed=7)
+        sim = Simulation(self.dir)
+        sim.settle()
+        sent = sim.send_and_check(sim.node("node01"), sim.node("node10"))
+        self.assert_healthy(sim, sim.report(sent))
+        self.assertTrue(sent.identical)
+        self.assertEqual(sent.path_names[-1], "node10")
+
+    def test_a_lost_link_reroutes(self):
+        make_network(self.dir, "ring", 5)
+        sim = Simulation(self.dir)
+        sim.settle()
+        self.assertEqual(sim.next_hops(sim.node("node2"))["node1"], "node2")
+        sim.take_link_away(sim.node("node1"), sim.node("node2"))
+        sim.settle()
+        self.assert_healthy(sim, sim.report())
+        routes = sim.routes()
+        for a in sim.nodes:
+            for b in sim.nodes:
+                if a is not b:
+                    path, _ = sim.follow(a, b, routes)
+                    self.assertNotIn(("node1", "node2"), set(zip(path, path[1:])), path)
+                    self.assertNotIn(("node2", "node1"), set(zip(path, path[1:])), path)
+
+
+class Checks(Scratch):
+    """The checker must see faults: a loop, a dead end, a missing route."""
+
+    def test_loops_dead_ends_and_missing_routes_are_reported(self):
+        make_network(self.dir, "line", 3)
+        now = 1700000000
+        base = {"node1": ["2:5020/3 2:5020/2"],            # 1 -> 2
+                "node2": ["2:5020/3 2:5020/1"],            # 2 -> 1: a loop
+                "node3": []}                               # no route anywhere
+        for name, lines in base.items():
+            with open(os.path.join(self.dir, name, "RIP_Base"), "w") as f:
+                f.writelines(f"{line.split()[0]}.0@fidonet {line.split()[1]}.0@fidonet "
+                             f"0/0/0 0:0:1 1 {now} + - !\n" for line in lines)
+        report = Simulation(self.dir).report()
+        self.assertIn(("node1", "node3", ["node1", "node2", "node1"], "loop"), report.broken)
+        self.assertIn(("node3", "node1"), report.unreachable)
+        self.assertIn(("node1", "node2"), report.unreachable)
+        self.assertFalse(report.healthy)
+
+
+class RouteLookup(unittest.TestCase):
+    def route(self, dest, via, minus=()):
+        return Route(Address.parse(dest), Address.parse(via), 1, 0, frozenset(minus))
+
+    def test_next_hop_choice(self):
+        wide, net = self.route("2:*/*", "2:5020/8"), self.route("2:5020/*", "2:5020/9")
+        exact = self.route("2:5020/52", "2:5020/7")
+        no_rif = self.route("2:5020/*", "2:5020/6", {"RIF"})
+        cases = [([wide, net], "2:5020/9"),            # the same net beats the same zone
+                 ([net, wide, exact], "2:5020/7"),     # an exact route wins anywhere
+                 ([wide], "2:5020/8"),
+                 ([no_rif], None),                     # -RIF routes carry no files
+                 ([self.route("2:5030/*", "2:5020/5")], None),
+                 ([self.route("*:*/*@*", "2:5020/4")], None)]  # scores 0: never chosen
+        for routes, via in cases:
+            with self.subTest(routes=routes):
+                found = find_route(routes, Address.parse("2:5020/52"))
+                self.assertEqual(found, via and Address.parse(via))
+
+    def test_address_texts(self):
+        self.assertEqual(Address.parse("2:5020/3.0@fidonet"), Address(2, 5020, 3))
+        self.assertEqual(str(Address.parse("2:5020/*")), "2:5020/*.0@fidonet")
+        self.assertEqual(Address.parse("1:5020/4.7@FidoNet").short(), "1:5020/4.7")
+        with self.assertRaises(ValueError):
+            Address.parse("../x")
+
+
+class Mailer(Scratch):
+    """The mailer alone, on three fresh nodes and hand-made flow files."""
+
+    def setUp(self):
+        super().setUp()
+        write_node(os.path.join(self.dir, "a"), "2:5020/1", ["2:5020/2", "1:100/3"])
+        write_node(os.path.join(self.dir, "b"), "2:5020/2", ["2:5020/1"],
+                   link_address="2:5020/2.5")
+        write_node(os.path.join(self.dir, "c"), "1:100/3", ["2:5020/1"])
+        self.nodes = read_network(self.dir)
+        self.a = self.nodes[0]
+
+    def attach(self, flow, *lines):
+        full = self.a.path(flow)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.writelines(line + "\n" for line in lines)
+        return full
+
+    def file(self, name, data):
+        full = self.a.path(name)
+        with open(full, "w") as f:
+            f.write(data)
+        return full
+
+    def test_flow_files_of_zones_and_points_reach_their_nodes(self):
+        kill, trunc = self.file("riz00001.riz", "kill"), self.file("trunc.txt", "trunc")
+        keep, sent = self.file("keep.txt", "keep"), self.file("sent.txt", "sent")
+        point = self.attach("outbound/139c0002.pnt/00000005.dlo", "^" + kill)
+        zone = self.attach("outbound.001/00640003.hlo", "#" + trunc, keep, "~" + sent)
+        done = carry(self.nodes)
+        self.assertEqual(sorted(done.moved), [("a", "b", "riz00001.riz"), ("a", "c", "keep.txt"),
+                                              ("a", "c", "trunc.txt")])
+        self.assertFalse(os.path.exists(kill), "'^': deleted once sent")
+        self.assertEqual(os.path.getsize(trunc), 0, "'#': truncated once sent")
+        self.assertTrue(os.path.exists(keep) and os.path.exists(sent))
+        self.assertFalse(os.path.exists(point) or os.path.exists(zone), "flow files go")
+        with open(self.nodes[1].path("inbound", "riz00001.riz")) as f:
+            self.assertEqual(f.read(), "kill")
+        self.assertFalse(os.path.exists(self.nodes[2].path("inbound", "sent.txt")))
+
+    def test_an_arrival_never_overwrites(self):
+        b_inbound = self.nodes[1].inbound
+        with open(os.path.join(b_inbound, "riz00001.riz"), "w") as f:
+            f.write("earlier")
+        with open(os.path.join(b_inbound, "riz00002.riz"), "w") as f:
+            f.write("earlier too")
+        self.attach("outbound/139c0002.pnt/00000005.dlo", "^" + self.file("riz00001.riz", "new"),
+                    "^" + self.file("notes", "more"))
+        with open(os.path.join(b_inbound, "notes"), "w") as f:
+            f.write("old notes")
+        done = carry(self.nodes)
+        self.assertEqual(sorted(done.renamed), [("b", "notes", "notes-1"),
+                                                ("b", "riz00001.riz", "riz00003.riz")])
+        contents = {}
+        for name in os.listdir(b_inbound):
+            with open(os.path.join(b_inbound, name)) as f:
+                contents[name] = f.read()
+        self.assertEqual(contents, {"riz00001.riz": "earlier", "riz00002.riz": "earlier too",
+                                    "riz00003.riz": "new", "notes": "old notes",
+                                    "notes-1": "more"})
+
+    def test_what_no_mailer_can_carry_is_reported_and_left(self):
+        nobody = self.attach("outbound/139c0063.dlo", "^" + self.file("x.riz", "x"))
+        missing = self.attach("outbound/139c0002.pnt/00000005.dlo", "^/nonexistent/y.riz")
+        busy = self.attach("outbound/139c0002.bsy")
+        upper = self.attach("outbound/139C0002.DLO", "^" + self.file("z.riz", "z"))
+        done = carry(self.nodes)
+        self.assertEqual(done.moved, [])
+        self.assertEqual(done.undeliverable, [("a", nobody, "2:5020/99.0@fidonet")])
+        self.assertTrue(os.path.exists(nobody), "an undeliverable list stays")
+        self.assertEqual(done.missing, [("a", missing, "/nonexistent/y.riz")])
+        self.assertEqual(sorted(done.strays), sorted([busy, upper]))
+
+
+class Pictures(Scratch):
+    @unittest.skipUnless(HAVE_DOT, "Graphviz 'dot' is missing")
+    def test_a_nodes_route_base_is_drawn(self):
+        write_node(os.path.join(self.dir, "a"), "2:5020/1", ["2:5020/2"])
+        with open(os.path.join(self.dir, "a", "RIP_Base"), "w") as f:
+            f.write("2:5020/7.0@fidonet 2:5020/2.0@fidonet 0/0/0 0:0:3 2 1700000000 + - !\n")
+        prefix = os.path.join(self.dir, "base")
+        draw_base(os.path.join(self.dir, "a"), prefix)
+        with open(prefix + ".dot") as f:
+            dot = f.read()
+        self.assertIn('"2:5020/2" -> "route 2:5020/7"', dot)
+        self.assertIn("2 hops", dot)
+        self.assertGreater(png_size(prefix + ".png")[0], 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

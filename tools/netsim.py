@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""A network of vask nodes in a box.
+
+Makes N node directories from a topology (line, ring, star, grid, or a random
+connected graph from a seed), or takes a directory of existing node
+directories, and plays the mailer between them: a round runs vask once on
+every node, then carries every attached file to the inbound of the node it is
+addressed to; rounds go on until nothing moves. It then checks that every
+node has a route to every other node and that following the next hops each
+node's route base chooses leads there without a loop; it can send a file
+with "vask send" and tell whether it arrived byte-identical and by which hops,
+and it draws the network and the chosen routes with Graphviz.
+
+    netsim.py make DIR --topology grid --nodes 12 [--seed 1] [--plan flat|mixed]
+    netsim.py run DIR [--topology ... to make DIR first] [--send FROM TO]
+                      [--picture PREFIX] [--towards NODE]
+    netsim.py base NODEDIR --picture PREFIX
+
+Nodes are named by directory name ("node07") or by address ("2:5020/7").
+vask is found through VASK_BIN, else build/vask of this checkout. The exit
+code is 0 when the network is healthy, 1 when a check failed, 2 on bad
+arguments or a missing program.
+"""
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from netsim_graph import base_dot, network_dot, render  # noqa: E402
+from netsim_network import Simulation, make_network  # noqa: E402
+from netsim_nodes import read_node  # noqa: E402
+from netsim_routes import read_route_base  # noqa: E402
+from netsim_topology import PLANS, TOPOLOGIES  # noqa: E402
+
+
+def draw_network(sim, prefix, towards=None, path=()):
+    """Renders the network; with `towards`, every node's next hop to that node."""
+    hops = sim.next_hops(towards) if towards else {}
+    text = network_dot([(n.name, f"{n.name}\n{n.main.short()}") for n in sim.nodes],
+                       sim.link_pairs(), towards.name if towards else None, hops, path)
+    return render(text, prefix)
+
+
+def draw_base(node_dir, prefix):
+    """Renders one node's route base."""
+    node = read_node(node_dir)
+    routes = [(r.dest.short(), r.via.short(), r.hops) for r in read_route_base(node.dir)]
+    links = [link.short() for link in node.links]
+    return render(base_dot(node.main.short(), links, routes), prefix)
+
+
+def _parser():
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    sub = p.add_subparsers(dest="command", required=True)
+    for name in ("make", "run"):
+        s = sub.add_parser(name)
+        s.add_argument("dir")
+        s.add_argument("--topology", choices=TOPOLOGIES, required=name == "make")
+        s.add_argument("--nodes", type=int, default=6)
+        s.add_argument("--seed", type=int, default=1)
+        s.add_argument("--plan", choices=PLANS, default="flat")
+    run = sub.choices["run"]
+    run.add_argument("--send", nargs=2, metavar=("FROM", "TO"))
+    run.add_argument("--picture", metavar="PREFIX")
+    run.add_argument("--towards", metavar="NODE")
+    run.add_argument("--max-rounds", type=int, default=200)
+    base = sub.add_parser("base")
+    base.add_argument("node_dir")
+    base.add_argument("--picture", metavar="PREFIX", required=True)
+    return p
+
+
+def command_run(args):
+    if args.topology:
+        make_network(args.dir, args.topology, args.nodes, args.seed, args.plan)
+    sim = Simulation(args.dir)
+    sim.settle(args.max_rounds)
+    sent = None
+    if args.send:
+        sent = sim.send_and_check(sim.node(args.send[0]), sim.node(args.send[1]),
+                                  max_rounds=args.max_rounds)
+    report = sim.report(sent)
+    print(report.text())
+    if args.picture:
+        towards = sim.node(args.towards or (args.send[1] if args.send else sim.nodes[0].name))
+        path = sent.path_names if sent else ()
+        print("picture:", ", ".join(draw_network(sim, args.picture, towards, path)))
+    return 0 if report.healthy else 1
+
+
+def main(argv=None):
+    args = _parser().parse_args(argv)
+    try:
+        return _dispatch(args)
+    except (OSError, ValueError, KeyError, RuntimeError) as e:
+        print(f"netsim: {e}", file=sys.stderr)
+        return 2
+
+
+def _dispatch(args):
+    if args.command == "make":
+        make_network(args.dir, args.topology, args.nodes, args.seed, args.plan)
+        return 0
+    if args.command == "base":
+        print("picture:", ", ".join(draw_base(args.node_dir, args.picture)))
+        return 0
+    return command_run(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
