@@ -67,15 +67,19 @@ class EmptyCommands(unittest.TestCase):
 
 
 class HostileBundles(unittest.TestCase):
-    def setUp(self):
-        self.b = hub()
-        self.b.write("RIP_Base", "")
+    """Each case runs with the external unzip and with bundles read in-process."""
 
-    def tearDown(self):
-        self.b.cleanup()
+    UNZIP = "UNZIPCMD unzip -Cjn"
 
-    def write_bundle(self, name, members, links=()):
-        with zipfile.ZipFile(self.b.path("inbound", name), "w") as z:
+    def node(self, *extra):
+        b = hub(*extra)
+        b.write("RIP_Base", "")
+        self.addCleanup(b.cleanup)
+        return b
+
+    @staticmethod
+    def write_bundle(b, name, members, links=()):
+        with zipfile.ZipFile(b.path("inbound", name), "w") as z:
             for member, text in members.items():
                 z.writestr(member, text)
             for member, target in links:
@@ -85,24 +89,48 @@ class HostileBundles(unittest.TestCase):
                 z.writestr(info, target)
 
     def test_bundle_named_like_a_pattern_is_passed_over(self):
-        good = rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7", path=[A], seenby=[A])
-        self.write_bundle("riz00001.riz", {"rip00001.rip": good})
-        self.write_bundle("*.riz", {"rip00002.rip": good})
-        r = self.b.run()
-        self.assertIn("Warning: Bundle name inbound/*.riz holds a wildcard character, passed over\n",
-                      r.stderr)
-        self.assertTrue(self.b.exists("inbound/*.riz"))
-        self.assertFalse(self.b.exists("inbound/riz00001.riz"))
-        self.assertEqual(r.stderr.count("Archive:"), 1, r.stderr)
+        for extra in ((self.UNZIP,), ()):
+            b = self.node(*extra)
+            good = rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7", path=[A], seenby=[A])
+            other = rip_text(frm=A, to=B, ad="2:5020/8", creator="2:5020/8", path=[A], seenby=[A])
+            self.write_bundle(b, "riz00001.riz", {"rip00001.rip": good})
+            self.write_bundle(b, "*.riz", {"rip00002.rip": other})
+            r = b.run()
+            self.assertIn("Warning: Bundle name inbound/*.riz holds a wildcard character, "
+                          "passed over\n", r.stderr)
+            self.assertTrue(b.exists("inbound/*.riz"))
+            self.assertFalse(b.exists("inbound/riz00001.riz"))
+            self.assertIn("2:5020/7", b.read("RIP_Base"))
+            self.assertNotIn("2:5020/8", b.read("RIP_Base"), extra)
 
     def test_links_in_a_bundle_are_removed(self):
-        self.write_bundle("riz00001.riz", {}, links=[("rip33333.rip", "/etc/passwd")])
-        r = self.b.run()
-        self.assertIn("Warning: Bundle inbound/riz00001.riz held rip33333.rip, which is no plain "
-                      "file: removed\n", r.stderr)
-        for place in ("", "inbound"):
-            self.assertFalse(os.path.lexists(self.b.path(place, "rip33333.rip")))
-        self.assertFalse(self.b.exists("unpack.tmp"))
+        refusals = {
+            (self.UNZIP,): "Warning: Bundle inbound/riz00001.riz held rip33333.rip, which is no "
+                           "plain file: removed\n",
+            (): "Error: Bundle inbound/riz00001.riz holds rip33333.rip, no plain file: refused\n",
+        }
+        for extra, refusal in refusals.items():
+            b = self.node(*extra)
+            self.write_bundle(b, "riz00001.riz", {}, links=[("rip33333.rip", "/etc/passwd")])
+            r = b.run()
+            self.assertIn(refusal, r.stderr)
+            for place in ("", "inbound"):
+                self.assertFalse(os.path.lexists(b.path(place, "rip33333.rip")))
+            self.assertFalse(b.exists("unpack.tmp"))
+
+    def test_members_leading_out_are_refused_in_process(self):
+        b = self.node()
+        good = rip_text(frm=A, to=B, ad="2:5020/7", creator="2:5020/7", path=[A], seenby=[A])
+        self.write_bundle(b, "riz00001.riz", {"/tmp/rip00001.rip": good, "../rip00002.rip": good,
+                                              "sub/dir/RIP00003.RIP": good, "readme.txt": "x"})
+        r = b.run()
+        for member in ("/tmp/rip00001.rip", "../rip00002.rip"):
+            self.assertIn(f"Error: Bundle inbound/riz00001.riz holds {member}, a name leading out "
+                          "of the directory: refused\n", r.stderr)
+        self.assertIn("2:5020/7", b.read("RIP_Base"), "the member in a subdirectory is taken")
+        self.assertFalse(os.path.exists("/tmp/rip00001.rip") and
+                         open("/tmp/rip00001.rip").read() == good)
+        self.assertEqual(os.listdir(b.path("inbound")), [])
 
 
 class HostileNames(unittest.TestCase):

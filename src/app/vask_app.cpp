@@ -200,7 +200,13 @@ void VaskApp::finish() {
     run_lock.reset();
 }
 
+// Without ZIPCMD a RIP goes straight into its link's bundle; no file of its
+// own is written.
 void VaskApp::send_rip_to_link(rip r, vask::link l, bool check) {
+    if (!cfg.ZIPCMD_set) {
+        if (prepare_rip_for_link(r, l, check)) rip_bundles.add_text(r.text(), l.address);
+        return;
+    }
     string name = write_rip_for_link(r, l, check);
     if (!name.empty()) rip_bundles.add(name, l.address);
 }

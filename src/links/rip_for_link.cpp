@@ -42,16 +42,26 @@ void save_or_remove(const rip& r, FILE* f, const string& name) {
 
 }  // namespace
 
-string write_rip_for_link(rip r, const vask::link& l, bool check) {
-    if (check && refused(r, l)) return "";
+bool prepare_rip_for_link(rip& r, const vask::link& l, bool check) {
+    if (check && refused(r, l)) return false;
     print_info("    Will come to " + l.address.to_string());
-    string dir = cfg.DIR + "/out";
-    port::make_dir(dir.c_str());
-    string name = tempFileName(dir + "/rip?????.rip");
-    FILE* f = open_text_file(name, "w", "VaskApp::send_rip_to_link", "can't create " + name);
     if (r.type == RIP_AD) r.age_by(l.out_rules.time_plus);
     r.from = l.our_address;
     r.to = l.address;
+    return true;
+}
+
+// DIR/out is made when the first file cannot be created for want of it.
+string write_rip_for_link(rip r, const vask::link& l, bool check) {
+    if (!prepare_rip_for_link(r, l, check)) return "";
+    string name = tempFileName(cfg.DIR + "/out/rip?????.rip");
+    FILE* f = nullptr;
+    int err = port::open_stream(name.c_str(), "w", f);
+    if (err == ENOENT) {
+        port::make_dir((cfg.DIR + "/out").c_str());
+        err = port::open_stream(name.c_str(), "w", f);
+    }
+    throw_if_errno(err, "VaskApp::send_rip_to_link", "can't create " + name);
     save_or_remove(r, f, name);
     return name;
 }

@@ -1,5 +1,5 @@
-// Writing one RIP for one link: the OUT rules and the SEENBY test, then a
-// new file in DIR/out carrying the link's own FROM and TO.
+// Preparing one RIP for one link: the OUT rules and the SEENBY test, then
+// the link's own FROM and TO; and writing it as a new file in DIR/out.
 #pragma once
 
 #include "links/link.h"
@@ -7,9 +7,11 @@
 #include "text/string.h"
 
 // With check, an AD refused by l's OUT rules, or any RIP that l's address
-// has seen, is not written (info line). Otherwise an AD is aged by the OUT
-// delay, FROM and TO become l's addresses and the RIP goes into a new file
-// DIR/out/rip?????.rip. Returns that name, or "" when refused. Throws
-// Ex_Errno when the file cannot be created and Ex_Fail when it cannot be
-// written (the file is then removed).
+// has seen, is refused (info line) and false returned. Otherwise an AD is
+// aged by the OUT delay and FROM and TO become l's addresses.
+bool prepare_rip_for_link(rip& r, const vask::link& l, bool check);
+
+// The RIP prepared for l goes into a new file DIR/out/rip?????.rip. Returns
+// that name, or "" when refused. Throws Ex_Errno when the file cannot be
+// created and Ex_Fail when it cannot be written (the file is then removed).
 string write_rip_for_link(rip r, const vask::link& l, bool check);

@@ -1,12 +1,15 @@
 // Packing and sending the RIP bundles; see zip_list.h.
 #include "links/zip_list.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
+#include "core/text_file.h"
 #include "links/deliver.h"
 #include "port/files.h"
 #include "port/process.h"
@@ -22,6 +25,32 @@ std::vector<string> zip_command_words(const string& command) {
     return words;
 }
 
+namespace {
+
+// A member name, unique within its bundle; the count starts at a number of
+// the clock, as new file names do.
+std::string member_name() {
+    static unsigned count = static_cast<unsigned>(std::time(nullptr));
+    char name[16];
+    std::snprintf(name, sizeof name, "rip%05u.rip", count++ % 100000);
+    return name;
+}
+
+// A RIP held in memory as a file of its own in DIR/out.
+string write_member_file(const port::zip_member& member) {
+    string name = tempFileName(cfg.DIR + "/out/rip?????.rip");
+    FILE* f = open_text_file(name, "w", "RipZip::zip", "can't create " + name);
+    stream_guard guard(f);
+    std::fwrite(member.data.data(), 1, member.data.size(), f);
+    if (guard.close() != 0) {
+        port::remove_file(name.c_str());
+        throw Ex_Fail("RipZip::zip", "can't write", name);
+    }
+    return name;
+}
+
+}  // namespace
+
 RipZip::RipZip(const addr& to)
     : riz_name(tempFileName(cfg.DIR + "/out/riz?????.riz")), address(to) {}
 
@@ -35,12 +64,22 @@ void RipZip::do_zip() const {
         throw Ex_Fail("RipZip::do_zip", "can't zip", riz_name);
 }
 
+void RipZip::zip_in_process() const {
+    port::make_dir((cfg.DIR + "/out").c_str());
+    std::string error;
+    if (port::write_zip(riz_name.c_str(), members, error) != 0)
+        throw Ex_Fail("RipZip::zip", "can't zip", riz_name + ": " + error.c_str());
+}
+
 // After a failed pack the bundle is never handed to the mailer: the zip
 // program may have left none, or a broken one (which stays in DIR/out).
 bool RipZip::zip() {
     bool packed = true;
     try {
-        do_zip();
+        if (members.empty())
+            do_zip();
+        else
+            zip_in_process();
     } catch (const General_Ex& e) {
         print_exception(e);
         print_error("Unable to zip, sending unzipped rips");
@@ -48,7 +87,10 @@ bool RipZip::zip() {
     }
     std::vector<string> names;
     names.swap(ripnames_v);
+    std::vector<port::zip_member> held;
+    held.swap(members);
     if (packed) return true;
+    for (const port::zip_member& member : held) names.push_back(write_member_file(member));
     for (const string& name : names) {
         print_debug("Sending " + name + " to " + address.to_string());
         deliver(address, name);
@@ -56,14 +98,17 @@ bool RipZip::zip() {
     return false;
 }
 
-void zip_list::add(const string& name, const addr& to) {
-    for (RipZip& bundle : list) {
-        if (bundle.address != to) continue;
-        bundle.ripnames_v.push_back(name);
-        return;
-    }
+RipZip& zip_list::bundle_for(const addr& to) {
+    for (RipZip& bundle : list)
+        if (bundle.address == to) return bundle;
     list.emplace_back(to);
-    list.back().ripnames_v.push_back(name);
+    return list.back();
+}
+
+void zip_list::add(const string& name, const addr& to) { bundle_for(to).ripnames_v.push_back(name); }
+
+void zip_list::add_text(std::string text, const addr& to) {
+    bundle_for(to).members.push_back(port::zip_member{member_name(), std::move(text)});
 }
 
 void zip_list::send() {

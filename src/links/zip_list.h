@@ -1,12 +1,16 @@
-// RIP bundles: the RIP files written for links during a run, grouped by
-// link. At the end of the run each link's files are packed by ZIPCMD into
-// one bundle "riz?????.riz" in DIR/out and the bundle is delivered; when
-// packing fails the RIP files are delivered one by one instead.
+// RIP bundles: the RIPs made for links during a run, grouped by link. When
+// they are sent each link's RIPs are packed into one bundle "riz?????.riz"
+// in DIR/out and the bundle is delivered; when packing fails the RIPs are
+// delivered one by one instead. Without ZIPCMD the RIPs are held in memory
+// and packed in-process (members "rip?????.rip", deflated); with it they
+// are files in DIR/out, packed by that program.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "addr/addr.h"
+#include "port/zip_archive.h"
 #include "text/string.h"
 
 class RipZip {
@@ -15,16 +19,20 @@ public:
     explicit RipZip(const addr& to);
 
     // Packs the bundle; answers whether it was packed. On failure the error
-    // is reported and every RIP file is delivered by itself; the bundle
-    // name is not delivered. The RIP list is empty afterwards.
+    // is reported and every RIP is delivered by itself (a RIP held in memory
+    // written to a file in DIR/out first); the bundle name is not
+    // delivered. The RIP lists are empty afterwards.
     bool zip();
+    // Packs the RIPs held in memory into the bundle; Ex_Fail "can't zip".
+    void zip_in_process() const;
     // Runs ZIPCMD, its words then the bundle name and the RIP names, without
     // a shell. Ex_Fail "can't zip" when it cannot start, ends with a status
     // other than 0 or leaves no bundle.
     void do_zip() const;
 
     string riz_name;
-    std::vector<string> ripnames_v;
+    std::vector<string> ripnames_v;             // RIP files, for ZIPCMD
+    std::vector<port::zip_member> members;      // RIPs held in memory
     addr address;
 };
 
@@ -36,6 +44,8 @@ public:
 
     // Adds the RIP file name to the bundle of `to`, opening one if needed.
     void add(const string& name, const addr& to);
+    // Adds a RIP held in memory (its text) to the bundle of `to`.
+    void add_text(std::string text, const addr& to);
     // Packs and delivers every bundle in the order opened; each bundle leaves
     // the list as it is handled. A failed fallback delivery is reported and
     // makes it throw Ex_Fail "error in zip" at the end; a failed delivery of
@@ -45,6 +55,7 @@ public:
     const std::vector<RipZip>& bundles() const { return list; }
 
 private:
+    RipZip& bundle_for(const addr& to);
     std::vector<RipZip> list;
 };
 

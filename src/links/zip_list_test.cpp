@@ -6,6 +6,7 @@
 #include "testing/home_fixture.h"
 #include "links/zip_list.h"
 #include "port/files.h"
+#include "port/zip_archive.h"
 
 namespace {
 
@@ -70,6 +71,44 @@ TEST_F(ZipListTest, RealZipPacksEachLinksFilesIntoOneAttachedBundle) {
     EXPECT_EQ(port::testing::read_file(riz_a.c_str()).substr(0, 2), "PK");
     EXPECT_FALSE(port::exists(file("out/rip00001.rip")));  // moved into the bundle
     EXPECT_FALSE(port::exists(file("out/rip00003.rip")));
+}
+
+TEST_F(ZipListTest, RipsHeldInMemoryArePackedInProcessAndReadBack) {
+    zip_list bundles;
+    bundles.add_text("type PING\n", a);
+    bundles.add_text("type HI\n", a);
+    string riz = bundles.bundles()[0].riz_name;
+    bundles.send();
+    EXPECT_EQ(flow("139c0064.dlo"), "^" + std::string(riz) + "\n");
+    port::zip_reader archive;
+    std::string error;
+    ASSERT_EQ(archive.open(riz.c_str(), error), 0) << error;
+    ASSERT_EQ(archive.count(), 2);
+    std::string first, second;
+    bool plain = false;
+    archive.entry(0, first, plain);
+    EXPECT_TRUE(plain);
+    archive.entry(1, second, plain);
+    EXPECT_NE(first, second);
+    ASSERT_EQ(archive.extract(1, file("second"), error), 0) << error;
+    EXPECT_EQ(read("second"), "type HI\n");
+    EXPECT_EQ(archive.extract(1, file("second"), error), EEXIST);  // never replaced
+}
+
+// A bundle that cannot be written leaves its RIPs as files, each delivered.
+TEST_F(ZipListTest, FailedInProcessPackingSendsTheRipsOneByOne) {
+    zip_list bundles;
+    bundles.add_text("type PING\n", a);
+    bundles.add_text("type HI\n", a);
+    string riz = bundles.bundles()[0].riz_name;
+    write(std::string(riz.c_str()).substr(dir().size() + 1), "taken");
+    std::string err = stderr_of([&] { bundles.send(); });
+    EXPECT_NE(err.find("Error: Unable to zip, sending unzipped rips"), std::string::npos) << err;
+    std::string lines = flow("139c0064.dlo");
+    EXPECT_EQ(lines.find(riz.c_str()), std::string::npos);
+    int sent = 0;
+    for (size_t at = 0; (at = lines.find("/out/rip", at)) != std::string::npos; ++at) ++sent;
+    EXPECT_EQ(sent, 2);
 }
 
 TEST_F(ZipListTest, FailingZipSendsTheRipsOneByOneAndNeverTheBundle) {

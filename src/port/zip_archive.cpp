@@ -108,7 +108,7 @@ void zip_reader::entry(int i, std::string& name, bool& plain_file) const {
                                                        &system, &attributes) == 0 &&
         system == ZIP_OPSYS_UNIX) {
         mode_t mode = attributes >> 16;
-        if (mode != 0 && !S_ISREG(mode)) plain_file = false;
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) plain_file = false;
     }
 }
 

@@ -1,10 +1,12 @@
-// RIP bundle intake: each "*.riz" of a directory is unpacked by UNZIPCMD into
-// a private directory under the home directory; its plain-file members then
+// RIP bundle intake: each "*.riz" of a directory is unpacked into a private
+// directory under the home directory, in-process or (with UNZIPCMD set) by
+// that program; its plain-file members then
 // move into the bundle's own directory under free names (never replacing a
 // file waiting there), so they keep the origin of the bundle; the bundle is
 // deleted, and the RIPs of the directory are processed at once.
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "core/config.h"
 #include "core/filer.h"
@@ -13,6 +15,8 @@
 #include "port/dir.h"
 #include "port/files.h"
 #include "port/process.h"
+#include "port/wildcard.h"
+#include "port/zip_archive.h"
 #include "routing/rip_intake.h"
 #include "text/exceptions.h"
 
@@ -24,6 +28,9 @@ const char* const unpack_dir = "unpack.tmp";
 
 // unzip's status for an archive without a member matching the pattern.
 const int unzip_no_match = 11;
+
+// The members taken from a bundle: RIPs and RIFs.
+const char* const member_pattern = "ri*.ri?";
 
 // unzip takes its archive argument as a pattern: a name holding one of these
 // could open other bundles than the one in hand.
@@ -81,6 +88,90 @@ void move_members(const string& dir, const string& bundle) {
     }
 }
 
+enum class unpacked { members, nothing, failed };
+
+unpacked unpack_by_command(const string& bundle) {
+    // The bundle's name comes from the network and the member pattern must
+    // reach unzip unexpanded: both are quoted for the shell.
+    string command = cfg.UNZIPCMD + " " +
+                     port::shell_quote(port::absolute_path(bundle.c_str())).c_str() + " " +
+                     port::shell_quote(member_pattern).c_str();
+    print_debug("Executing " + command);
+    int status = port::run_shell_in(unpack_dir, command.c_str());
+    if (status == 0) return unpacked::members;
+    if (status == unzip_no_match) return unpacked::nothing;
+    print_error("Error executing " + command);
+    return unpacked::failed;
+}
+
+// The text after the last '/' or '\' of a member's stored name.
+std::string member_base(const std::string& stored) {
+    size_t slash = stored.find_last_of("/\\");
+    return slash == std::string::npos ? stored : stored.substr(slash + 1);
+}
+
+// A stored name that would lead out of the directory, were its directory
+// parts kept: an absolute one or one holding a ".." part.
+bool leads_out(const std::string& stored) {
+    if (stored.empty() || stored[0] == '/' || stored[0] == '\\' ||
+        (stored.size() > 1 && stored[1] == ':'))
+        return true;
+    std::string part;
+    for (char c : stored + "/") {
+        if (c != '/' && c != '\\') {
+            part += c;
+            continue;
+        }
+        if (part == "..") return true;
+        part.clear();
+    }
+    return false;
+}
+
+// Whether the member may be unpacked; an error line says why not.
+bool member_usable(const string& bundle, const std::string& stored, bool plain_file) {
+    const char* refusal = leads_out(stored)           ? "a name leading out of the directory"
+                          : !plain_file               ? "no plain file"
+                          : holds_control(stored.c_str()) ? "a control character in its name"
+                                                      : nullptr;
+    if (refusal)
+        print_error("Bundle " + bundle + " holds " + quoted_line(stored.c_str()) + ", " +
+                    refusal + ": refused");
+    return refusal == nullptr;
+}
+
+// Members matching the pattern (directory parts dropped, letters in any
+// case) go into the unpack directory, never replacing one already there.
+unpacked unpack_in_process(const string& bundle) {
+    port::zip_reader archive;
+    std::string error;
+    if (archive.open(bundle.c_str(), error) != 0) {
+        print_error("Can't read bundle " + bundle + ": " + error.c_str());
+        return unpacked::failed;
+    }
+    int taken = 0;
+    for (int i = 0; i < archive.count(); ++i) {
+        std::string stored;
+        bool plain_file = false;
+        archive.entry(i, stored, plain_file);
+        const std::string base = member_base(stored);
+        if (!port::wildcard_match(member_pattern, base)) continue;
+        if (!member_usable(bundle, stored, plain_file)) continue;
+        int err = archive.extract(i, std::string(unpack_dir) + "/" + base, error);
+        if (err == EEXIST) {
+            print_warning("Bundle " + bundle + " holds " + base.c_str() + " twice, one passed over");
+            continue;
+        }
+        if (err != 0) {
+            print_error("Can't unpack " + string(stored.c_str()) + " from " + bundle + ": " +
+                        error.c_str());
+            return unpacked::failed;
+        }
+        ++taken;
+    }
+    return taken > 0 ? unpacked::members : unpacked::nothing;
+}
+
 // Unpacks bundle and moves what it held into dir; false when the bundle
 // must stay for the next run. Nothing half-unpacked is left under a name
 // the scans would pick up.
@@ -88,19 +179,11 @@ bool unpack_bundle(const string& dir, const string& bundle) {
     port::remove_tree(unpack_dir);
     throw_if_errno(port::make_dir(unpack_dir), "take_bundles",
                    string("Can't create ") + unpack_dir);
-    // The bundle's name comes from the network and the member pattern must
-    // reach unzip unexpanded: both are quoted for the shell.
-    string command = cfg.UNZIPCMD + " " +
-                     port::shell_quote(port::absolute_path(bundle.c_str())).c_str() + " " +
-                     port::shell_quote("ri*.ri?").c_str();
-    print_debug("Executing " + command);
-    int status = port::run_shell_in(unpack_dir, command.c_str());
-    bool unpacked = status == 0 || status == unzip_no_match;
-    if (status == unzip_no_match) print_info("No RIPs or RIFs in bundle " + bundle);
-    if (status == 0) move_members(dir, bundle);
-    if (!unpacked) print_error("Error executing " + command);
+    unpacked result = cfg.UNZIPCMD_set ? unpack_by_command(bundle) : unpack_in_process(bundle);
+    if (result == unpacked::nothing) print_info("No RIPs or RIFs in bundle " + bundle);
+    if (result == unpacked::members) move_members(dir, bundle);
     port::remove_tree(unpack_dir);
-    return unpacked;
+    return result != unpacked::failed;
 }
 
 }  // namespace
