@@ -10,8 +10,10 @@
 #include "core/output.h"
 #include "core/run_state.h"
 #include "app/vask_app.h"
+#include "port/console.h"
 #include "port/files.h"
 #include "port/signals.h"
+#include "port/time_zone.h"
 #include "text/path.h"
 
 namespace {
@@ -46,6 +48,8 @@ void enter_home_directory() {
 
 int main(int argc, char** argv) {
     install_out_of_memory_handler();
+    port::settle_time_zone();
+    port::buffer_console();
     port::install_stop_signals(&stop_requested);
     std::atexit(statistics_at_exit);
     if (!read_configuration()) return exit_code;

@@ -9,6 +9,7 @@ namespace {
 
 [[noreturn]] void out_of_memory() {
     std::fputs("out of memory\n", stderr);
+    std::fflush(stderr);
     std::_Exit(1);
 }
 

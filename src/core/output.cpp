@@ -25,10 +25,12 @@ const level warning_level{"\x1b[35m\x1b[1mWarning:\x1b[0m ", "Warning: "};
 const level error_level{"\x1b[31m\x1b[1mError:\x1b[0m ", "Error: "};
 const level debug_level{"\x1b[35mDebug:\x1b[0m ", "Debug: "};
 
+// The console gets each line whole in one write.
 void write_line(const level& lv, const string& text) {
     const string shown = escaped(text);
-    std::fprintf(stderr, "%s%s\n", cfg.ANSI ? lv.ansi_prefix : lv.plain_prefix,
-                 shown.c_str());
+    std::string line = cfg.ANSI ? lv.ansi_prefix : lv.plain_prefix;
+    line.append(shown.c_str()).append("\n");
+    std::fwrite(line.data(), 1, line.size(), stderr);
     log_line(lv.plain_prefix, shown);
 }
 

@@ -12,16 +12,15 @@ namespace port {
 
 namespace {
 
-// Whether the entry is a regular file itself (lstat: links are not followed).
+// Whether the entry is a regular file itself (links are not followed). The
+// directory entry tells its type on most file systems; only where it does
+// not is the file asked.
 bool regular_entry(DIR* handle, const dirent* entry) {
+    if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_REG;
     struct stat st;
     return fstatat(dirfd(handle), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISREG(st.st_mode);
 }
-
-}  // namespace
-
-namespace {
 
 // The names of dir's entries that `keep` accepts, "." and ".." never.
 template <typename Keep>

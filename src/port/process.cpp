@@ -84,6 +84,10 @@ int run_argv(const std::vector<std::string>& argv) {
     return spawn(pointers[0], pointers.data(), true);
 }
 
-void sleep_seconds(unsigned seconds) { sleep(seconds); }
+// What was said before the wait is shown during it.
+void sleep_seconds(unsigned seconds) {
+    fflush(nullptr);
+    sleep(seconds);
+}
 
 }  // namespace port

@@ -34,7 +34,7 @@ int run_shell_in(const std::string& dir, const std::string& command);
 int run_argv(const std::vector<std::string>& argv);
 
 // Sleeps for the given seconds, returning early when a signal handler runs
-// (the stop signals of signals.h).
+// (the stop signals of signals.h). Buffered output is written first.
 void sleep_seconds(unsigned seconds);
 
 }  // namespace port

@@ -50,31 +50,67 @@ int write_all(int fd, const char* data, size_t n) {
 
 }  // namespace
 
+namespace {
+
+// The archive of the members, built in memory.
+int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::string& error) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &e);
+    zip_t* z = memory ? zip_open_from_source(memory, ZIP_TRUNCATE, &e) : nullptr;
+    if (!z) {
+        error = zip_error_strerror(&e);
+        zip_error_fini(&e);
+        if (memory) zip_source_free(memory);
+        return EIO;
+    }
+    zip_error_fini(&e);
+    zip_source_keep(memory);
+    int err = 0;
+    for (const zip_member& m : members)
+        if ((err = add_member(z, m, error)) != 0) break;
+    if (!err && zip_close(z) != 0) err = fail(error, zip_strerror(z));
+    if (err) zip_discard(z);
+    zip_stat_t st;
+    if (!err && (zip_source_open(memory) != 0 || zip_source_stat(memory, &st) != 0))
+        err = fail(error, "can't read the archive built");
+    if (!err) {
+        bytes.resize(static_cast<size_t>(st.size));
+        if (zip_source_read(memory, bytes.data(), st.size) != static_cast<zip_int64_t>(st.size))
+            err = fail(error, "can't read the archive built");
+        zip_source_close(memory);
+    }
+    zip_source_free(memory);
+    return err;
+}
+
+}  // namespace
+
+// Written whole under a scratch name beside the target, then renamed.
 int write_zip(const std::string& name, const std::vector<zip_member>& members,
               std::string& error) {
-    int code = 0;
-    zip_t* z = zip_open(native(name).c_str(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        error = zip_error_strerror(&e);
-        int sys = zip_error_code_system(&e);
-        zip_error_fini(&e);
-        return code == ZIP_ER_EXISTS ? EEXIST : (sys ? sys : EIO);
+    if (exists(name)) {
+        error = name + " exists";
+        return EEXIST;
     }
-    for (const zip_member& m : members) {
-        int err = add_member(z, m, error);
-        if (err) {
-            zip_discard(z);
-            return err;
-        }
+    std::string bytes;
+    int err = build_zip(members, bytes, error);
+    if (err) return err;
+    const std::string scratch = name + ".tmp";
+    ::unlink(native(scratch).c_str());
+    int fd = ::open(native(scratch).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = "can't create " + scratch;
+        return errno;
     }
-    if (zip_close(z) != 0) {
-        int err = fail(error, zip_strerror(z));
-        zip_discard(z);
-        return err;
+    err = write_all(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err) err = rename_noreplace(scratch, name);
+    if (err) {
+        ::unlink(native(scratch).c_str());
+        error = "can't write " + name;
     }
-    return 0;
+    return err;
 }
 
 zip_reader::~zip_reader() {
