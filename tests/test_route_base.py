@@ -55,9 +55,9 @@ class RouteBase(unittest.TestCase):
                           r.stderr)
         self.assertEqual(r.stderr.count("Error:"), 3, r.stderr)
         self.assertEqual(self.node.read("RIP_Base"), "\n".join(GOOD) + "\n")
-        # Saved at the end of the pass and again at exit: the backup is the
-        # first of the two saves.
-        self.assertEqual(self.node.read("RIP_Base.Old"), "\n".join(GOOD) + "\n")
+        # Saved once (a base as its file is not written again): the backup
+        # is the file as it was loaded.
+        self.assertEqual(self.node.read("RIP_Base.Old"), original)
         self.assertFalse(self.node.exists("RIP_Base.Tmp"))
         # Nothing changed the routes, so no route file is written.
         self.assertFalse(self.node.exists("routes.inc"))

@@ -1,6 +1,9 @@
 // Address parsing, text form, comparison and matching; see addr.h.
 #include "addr/addr.h"
 
+#include <charconv>
+#include <string>
+
 #include <cctype>
 
 #include "text/exceptions.h"
@@ -103,9 +106,34 @@ void addr::fill_defaults() {
     if (net == 0) net = main_address.net;
 }
 
+namespace {
+
+void append_component(std::string& text, int n) {
+    if (n == -1) {
+        text += '*';
+        return;
+    }
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(digits, end);
+}
+
+}  // namespace
+
+// Built in one buffer: written for every route of every base saved.
 string addr::to_string() const {
-    return component_text(zone) + ":" + component_text(net) + "/" + component_text(node) +
-           "." + component_text(point) + "@" + domain;
+    std::string text;
+    text.reserve(32 + static_cast<size_t>(domain.length()));
+    append_component(text, zone);
+    text += ':';
+    append_component(text, net);
+    text += '/';
+    append_component(text, node);
+    text += '.';
+    append_component(text, point);
+    text += '@';
+    text += domain.c_str();
+    return text.c_str();
 }
 
 bool addr::is_wild_domain() const { return string(domain) == "*"; }

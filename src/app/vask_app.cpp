@@ -68,8 +68,10 @@ void VaskApp::checkpoint() {
 }
 
 // A base saved with changes has its route files still to be written: the
-// processing pass writes them, or else the next one.
+// processing pass writes them, or else the next one. A base that is as its
+// file is not written again.
 void VaskApp::save_route_base() {
+    if (!route_base.changed()) return;
     if (routes_changed) port::create_or_truncate(routes_changed_mark().c_str());
     route_base.save();
 }

@@ -156,6 +156,7 @@ void base::append(const route& r) {
     routes_.push_back(r);
     live_.push_back(true);
     ++live_count_;
+    changed_ = true;
 }
 
 void base::for_each_candidate(const addr& a, const std::function<void(uint32_t)>& fn) const {
@@ -167,13 +168,13 @@ void base::remove_slot(uint32_t slot) {
     index_.remove(routes_[slot].dest, slot);
     live_[slot] = false;
     --live_count_;
+    changed_ = true;
 }
 
 void base::compact() {
     const std::size_t dead = routes_.size() - live_count_;
     if (dead <= live_count_ && dead < 4096) return;
     std::vector<route> kept;
-    kept.reserve(live_count_);
     for (std::size_t slot = 0; slot < routes_.size(); ++slot)
         if (live_[slot]) kept.push_back(std::move(routes_[slot]));
     routes_.clear();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -39,10 +40,13 @@ public:
     // Parses one base line and appends its route; throws Ex_Arg.
     void add(const string& line);
     // Writes DIR/RIP_Base through RIP_Base.Tmp, keeping RIP_Base.Old.
-    void save() const;
+    void save();
     // Whether load() was called in this run (the base is then written back
     // at the end of the run).
     bool loaded() const { return loaded_; }
+    // Whether the base differs from its file: changed since it was loaded
+    // or saved, or loaded from RIP_Base.Tmp or with unreadable lines.
+    bool changed() const { return changed_; }
 
     void append(const route& r);
     std::size_t size() const { return live_count_; }
@@ -61,9 +65,10 @@ private:
 
     // The routes in order; a removed route leaves a dead slot behind until
     // the next compaction, so slot numbers stay valid during a decision.
-    std::vector<route> routes_;
+    std::deque<route> routes_;
     std::vector<bool> live_;
     std::size_t live_count_ = 0;
     route_index index_;
     bool loaded_ = false;
+    bool changed_ = false;
 };

@@ -58,6 +58,7 @@ bool read_stamp(const string& text, std::time_t now, long long& stamp) {
 
 void base::load() {
     loaded_ = true;
+    changed_ = true;  // until read whole: a missing base is written new
     FILE* in = nullptr;
     string name = base_file("");
     int err = port::open_stream(name.c_str(), "r", in);
@@ -77,6 +78,7 @@ void base::load() {
                                  ++unreadable;
                              });
     if (unreadable > 0) keep_unreadable_base(name);
+    changed_ = unreadable > 0 || name != base_file("");
 }
 
 // The saves of the run rotate the generations away, and with them the lines
@@ -128,7 +130,7 @@ void base::add(const string& line) {
 // a complete base: RIP_Base, or RIP_Base.Tmp when only the last rename is
 // missing (which loading takes then). A write error (also one that shows
 // only when the file is closed) leaves RIP_Base as it was.
-void base::save() const {
+void base::save() {
     const string main = base_file(""), temporary = base_file(".Tmp"), old = base_file(".Old");
     remove_quietly(temporary);
     FILE* out = open_text_file(temporary, "w", "base::save", "Can't create base");
@@ -140,4 +142,5 @@ void base::save() const {
     rename_quietly(main, old);
     int err = port::rename_noreplace(temporary.c_str(), main.c_str());
     if (err) throw Ex_Errno("base::save", "Can't rename " + temporary + " to " + main, err);
+    changed_ = false;
 }

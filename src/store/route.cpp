@@ -2,17 +2,50 @@
 // better rules; see route.h.
 #include "store/route.h"
 
+#include <charconv>
+#include <string>
+
 #include "core/config.h"
 #include "core/output.h"
 
+namespace {
+
+void append_number(std::string& text, long long n, char after) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(digits, end);
+    text += after;
+}
+
+void append_flags(std::string& text, char sign, const flag_set& set, char after) {
+    text += sign;
+    text += flags_text(set).c_str();
+    if (after) text += after;
+}
+
+}  // namespace
+
+// Built in one buffer: written for every route of every base saved.
 string route_line(const route& r) {
-    string line;
-    line.print("%s %s %d/%d/%d %d:%d:%d %d %lld +%s -%s !%s", r.dest.to_string().c_str(),
-               r.via.to_string().c_str(), r.transit.days, r.transit.months,
-               r.transit.years, r.transit.hours, r.transit.minutes, r.transit.seconds,
-               r.hops, r.stamp, flags_text(r.plus_flags).c_str(),
-               flags_text(r.minus_flags).c_str(), flags_text(r.not_flags).c_str());
-    return line;
+    std::string line;
+    line.reserve(128);
+    line += r.dest.to_string().c_str();
+    line += ' ';
+    line += r.via.to_string().c_str();
+    line += ' ';
+    const transit_time& t = r.transit;
+    append_number(line, t.days, '/');
+    append_number(line, t.months, '/');
+    append_number(line, t.years, ' ');
+    append_number(line, t.hours, ':');
+    append_number(line, t.minutes, ':');
+    append_number(line, t.seconds, ' ');
+    append_number(line, r.hops, ' ');
+    append_number(line, r.stamp, ' ');
+    append_flags(line, '+', r.plus_flags, ' ');
+    append_flags(line, '-', r.minus_flags, ' ');
+    append_flags(line, '!', r.not_flags, '\0');
+    return line.c_str();
 }
 
 namespace {
