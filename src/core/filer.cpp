@@ -58,6 +58,12 @@ unsigned temp_seed = static_cast<unsigned>(port::process_id());
 }  // namespace
 
 string tempFileName(const string& name_template) {
+    return first_free_name(name_template,
+                           [](const string& candidate) { return !port::exists(candidate.c_str()); });
+}
+
+string first_free_name(const string& name_template,
+                       const std::function<bool(const string&)>& take) {
     temp_seed += 20485;
     unsigned accumulator = static_cast<unsigned>(std::time(nullptr));
     if (!name_template.empty()) {
@@ -71,7 +77,7 @@ string tempFileName(const string& name_template) {
                 if (candidate[i] != '?') continue;
                 candidate[i] = next_digit < digits.length() ? digits[next_digit++] : '0';
             }
-            if (!port::exists(candidate.c_str())) return candidate;
+            if (take(candidate)) return candidate;
         }
     }
     throw Ex_Fail("tempFileName", "I've tried enough!", "");

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "text/string.h"
@@ -36,6 +37,10 @@ private:
 // A name from template (its '?' filled with digits) that does not exist yet.
 // Throws Ex_Fail ("I've tried enough!") after 100 existing candidates.
 string tempFileName(const string& name_template);
+// The same candidates offered to take until it accepts one (creating the
+// file itself, say, so that no second look is needed); that name.
+string first_free_name(const string& name_template,
+                       const std::function<bool(const string&)>& take);
 
 // Creates every directory named by a prefix of path ending before '/' or '\'.
 void make_parent_dirs(const string& path);

@@ -7,7 +7,7 @@
 #include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
-#include "core/text_file.h"
+#include "port/file_handle.h"
 #include "port/files.h"
 
 namespace {
@@ -25,19 +25,20 @@ bool refused(const rip& r, const vask::link& l) {
     return false;
 }
 
-void save_or_remove(const rip& r, FILE* f, const string& name) {
-    stream_guard guard(f);
-    try {
-        r.save_to_file(f);
-    } catch (const General_Ex&) {
-        guard.close();
-        port::remove_file(name.c_str());
-        throw;
-    }
-    if (guard.close() != 0) {
-        port::remove_file(name.c_str());
-        throw Ex_Fail("rip::save_to_file", "Error saving RIP", "");
-    }
+// A new file in DIR/out, created at once under a free name (DIR/out made
+// when the first one finds it missing).
+string create_out_file(port::file_handle& file) {
+    const string out = cfg.DIR + "/out";
+    return first_free_name(out + "/rip?????.rip", [&](const string& candidate) {
+        int err = file.open(candidate.c_str(), port::open_mode::create_new);
+        if (err == ENOENT) {
+            port::make_dir(out.c_str());
+            err = file.open(candidate.c_str(), port::open_mode::create_new);
+        }
+        if (err == EEXIST) return false;
+        throw_if_errno(err, "VaskApp::send_rip_to_link", "can't create " + candidate);
+        return true;
+    });
 }
 
 }  // namespace
@@ -51,17 +52,18 @@ bool prepare_rip_for_link(rip& r, const vask::link& l, bool check) {
     return true;
 }
 
-// DIR/out is made when the first file cannot be created for want of it.
+// The text is written whole in one call.
 string write_rip_for_link(rip r, const vask::link& l, bool check) {
     if (!prepare_rip_for_link(r, l, check)) return "";
-    string name = tempFileName(cfg.DIR + "/out/rip?????.rip");
-    FILE* f = nullptr;
-    int err = port::open_stream(name.c_str(), "w", f);
-    if (err == ENOENT) {
-        port::make_dir((cfg.DIR + "/out").c_str());
-        err = port::open_stream(name.c_str(), "w", f);
+    port::file_handle file;
+    const string name = create_out_file(file);
+    const std::string text = r.text();
+    int err = file.write_at(0, text.data(), text.size());
+    if (err == 0) err = file.close();
+    if (err != 0) {
+        file.close();
+        port::remove_file(name.c_str());
+        throw Ex_Fail("rip::save_to_file", "Error saving RIP", "");
     }
-    throw_if_errno(err, "VaskApp::send_rip_to_link", "can't create " + name);
-    save_or_remove(r, f, name);
     return name;
 }
