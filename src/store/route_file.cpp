@@ -2,6 +2,9 @@
 #include "store/route_file.h"
 
 #include <cerrno>
+#include <charconv>
+#include <string>
+#include <vector>
 
 #include "core/config.h"
 #include "text/exceptions.h"
@@ -30,11 +33,13 @@ bool is_set(int n) { return n != -1; }
 bool no_point(int p) { return p == 0 || p == -1; }
 bool wild_domain(const addr& a) { return a.domain == domain_name("*"); }
 
-string number_text(int n, const string& wild_word) {
-    if (n == -1) return wild_word;
-    string s;
-    s.print("%d", n);
-    return s;
+void append_number(std::string& text, int n, const std::string& wild_word) {
+    if (n == -1) {
+        text += wild_word;
+        return;
+    }
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 bool skipped(const route& r) {
@@ -48,15 +53,20 @@ bool skipped(const route& r) {
     return !cfg.POINTROUTING && (!no_point(via.point) || !no_point(dest.point));
 }
 
+// Each route's section is found once; the sections are then written in
+// the order ROUTEWILDAFTER gives.
 void write_sections(FILE* out, const base& routes) {
     const int count = sizeof specific_first / sizeof specific_first[0];
+    std::vector<const route*> in_section[count];
+    routes.foreach([&](const route& r) {
+        const route_section section = section_of(r.dest);
+        for (int i = 0; i < count; ++i)
+            if (specific_first[i].section == section) in_section[i].push_back(&r);
+    });
     for (int i = 0; i < count; ++i) {
-        const section_pass& pass =
-            specific_first[cfg.ROUTEWILDAFTER ? i : count - 1 - i];
-        print_debug(pass.debug_line);
-        routes.foreach([&](const route& r) {
-            if (section_of(r.dest) == pass.section) write_route_entry(out, r);
-        });
+        const int pass = cfg.ROUTEWILDAFTER ? i : count - 1 - i;
+        print_debug(specific_first[pass].debug_line);
+        for (const route* r : in_section[pass]) write_route_entry(out, *r);
     }
 }
 
@@ -116,17 +126,17 @@ void write_route_entry(FILE* out, const route& r) {
 }
 
 string route_entry_text(const addr& a) {
-    string wild_word = cfg.WILDWORD.substr(0, 10);
-    string zone = number_text(a.zone, wild_word), net = number_text(a.net, wild_word);
-    string node = number_text(a.node, wild_word);
-    string text;
-    if (cfg.POINTROUTING && a.point != 0)
-        text.print("%s:%s/%s.%s", zone.c_str(), net.c_str(), node.c_str(),
-                   number_text(a.point, wild_word).c_str());
-    else
-        text.print("%s:%s/%s", zone.c_str(), net.c_str(), node.c_str());
-    if (cfg.STRIPDOMAIN) return text;
-    string with_domain;
-    with_domain.print("%s@%s", text.c_str(), a.domain.c_str());
-    return with_domain;
+    const std::string wild_word = cfg.WILDWORD.substr(0, 10).c_str();
+    std::string text;
+    append_number(text, a.zone, wild_word);
+    text += ':';
+    append_number(text, a.net, wild_word);
+    text += '/';
+    append_number(text, a.node, wild_word);
+    if (cfg.POINTROUTING && a.point != 0) {
+        text += '.';
+        append_number(text, a.point, wild_word);
+    }
+    if (!cfg.STRIPDOMAIN) text.append("@").append(a.domain.c_str());
+    return text.c_str();
 }
