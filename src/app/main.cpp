@@ -12,6 +12,7 @@
 #include "app/vask_app.h"
 #include "port/console.h"
 #include "port/files.h"
+#include "port/memory.h"
 #include "port/signals.h"
 #include "port/time_zone.h"
 #include "text/path.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     install_out_of_memory_handler();
     port::settle_time_zone();
     port::buffer_console();
+    port::keep_freed_memory();
     port::install_stop_signals(&stop_requested);
     std::atexit(statistics_at_exit);
     if (!read_configuration()) return exit_code;
