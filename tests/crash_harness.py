@@ -133,17 +133,21 @@ def main(argv):
     work = tempfile.mkdtemp(prefix="vask_crash_")
     failed = False
     try:
-        template = crash_net.build_template(work)
-        ref = reference(template, work)
-        print(f"reference pass: {ref.seconds:.3f}s, {len(ref.outcome.routes)} routes")
-        for seed in seeds:
-            results = crash_points(template, work, ref, points, seed)
-            landed = sum(p.landed for p in results)
-            bad = [p for p in results if p.diffs]
-            print(f"seed {seed}: {landed} of {points} kills landed, {len(bad)} with differences")
-            for p in bad:
-                print("\n".join(describe(p)))
-            failed = failed or bool(bad)
+        for mode, extra in (("in-process bundles", ()), ("zip and unzip", crash_net.EXTERNAL_ZIP)):
+            place = os.path.join(work, mode.split()[0])
+            os.makedirs(place)
+            template = crash_net.build_template(place, *extra)
+            ref = reference(template, place)
+            print(f"{mode}: reference pass {ref.seconds:.3f}s, {len(ref.outcome.routes)} routes")
+            for seed in seeds:
+                results = crash_points(template, place, ref, points, seed)
+                landed = sum(p.landed for p in results)
+                bad = [p for p in results if p.diffs]
+                print(f"  seed {seed}: {landed} of {points} kills landed, "
+                      f"{len(bad)} with differences")
+                for p in bad:
+                    print("\n".join(describe(p)))
+                failed = failed or bool(bad)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0

@@ -34,10 +34,15 @@ def fido(address):
     return address + ".0@fidonet"
 
 
-def make_hub():
-    """The hub with its links, its routes to the far nodes and no work yet."""
+# Bundles packed and read by the external programs instead of in-process.
+EXTERNAL_ZIP = ("ZIPCMD zip -mj1", "UNZIPCMD unzip -Cjn")
+
+
+def make_hub(*extra):
+    """The hub with its links, its routes to the far nodes and no work yet;
+    extra: further vask.cfg lines."""
     routes = [route(dest + ".*@fidonet", fido(via)) for dest, via in FAR.items()]
-    hub = make_node(HUB, LINKS, routes)
+    hub = make_node(HUB, LINKS, routes, *extra)
     hub.write("files/attached.txt", "a file sent along with a netmail\n")
     return hub
 
@@ -157,9 +162,10 @@ def add_outgoing_mail(hub):
                             f"Hub netmail {n} to the far side", subject))
 
 
-def build_template(root):
-    """Makes the hub under root and answers its directory."""
-    hub = make_hub()
+def build_template(root, *extra):
+    """Makes the hub (extra: further vask.cfg lines) as root/template and
+    answers its directory."""
+    hub = make_hub(*extra)
     rifs = make_rifs()
     names = sorted(rifs)
     in_bundle = {name: rifs[name] for name in names[:RIFS_IN_BUNDLE]}

@@ -1,5 +1,6 @@
 """Crash safety of a processing pass: vask killed at eight points of a busy
-hub's pass and run again must leave what one undisturbed pass leaves."""
+hub's pass (with bundles in-process, and again with zip and unzip) and run
+again must leave what one undisturbed pass leaves."""
 import os
 import shutil
 import tempfile
@@ -61,7 +62,15 @@ class CrashAndRerun(unittest.TestCase):
         self.assertRegex(diffs, r"139c0003\.dlo: RI[PF] attachment lost: 1")
 
     def test_kills_lose_nothing(self):
-        results = crash_harness.crash_points(self.template, self.work, self.ref, POINTS, SEED)
+        """In-process bundles (fixture above) and, for a longer pass with child
+        processes to kill, the external zip and unzip."""
+        work = os.path.join(self.work, "external")
+        os.makedirs(work)
+        external = crash_net.build_template(work, *crash_net.EXTERNAL_ZIP)
+        runs = [(self.template, self.ref, self.work),
+                (external, crash_harness.reference(external, work), work)]
+        results = [p for template, ref, place in runs
+                   for p in crash_harness.crash_points(template, place, ref, POINTS, SEED)]
         self.assertTrue(any(p.landed for p in results), "no kill landed on a running pass")
         report = [line for p in results if p.diffs for line in crash_harness.describe(p)]
         self.assertEqual(report, [], "\n" + "\n".join(report))
