@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from node import flow_lines, make_node, route
+from node import flow_lines, make_node, rip_text, route
 
 B = "2:5020/2.0@fidonet"
 
@@ -142,3 +142,16 @@ class KilledRun(unittest.TestCase):
         self.b.run()
         self.assertNotIn("2:5030", self.b.read("routes.inc"))
         self.assertIn("2:5040", self.b.read("routes.inc"))
+
+    def test_members_of_a_deleted_bundle_are_moved_on_by_the_next_run(self):
+        ad = rip_text(frm="2:5020/1", to="2:5020/2", ad="2:5020/7", creator="2:5020/7",
+                      path=["2:5020/1"])
+        self.b.write("inbound/unpack.tmp/rip00001.rip", ad)
+        self.b.write("inbound/unpack.tmp/unpacked.!!!", "")
+        self.b.write("unpack.tmp/rip00002.rip", ad.replace("2:5020/7", "2:5020/8"))  # half done
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("Error", r.stderr)
+        self.assertIn("2:5020/7.0@fidonet 2:5020/1.0@fidonet", self.b.read("RIP_Base"))
+        self.assertNotIn("2:5020/8", self.b.read("RIP_Base"))
+        self.assertFalse(self.b.exists("inbound/unpack.tmp") or self.b.exists("unpack.tmp"))

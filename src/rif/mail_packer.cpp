@@ -96,7 +96,12 @@ void pack_msg(const rif_node& node, const string& file) {
     const bool kill = attribute & msg_attr::kill_sent;
 
     print_info("Message from " + from.to_string() + " to " + to.to_string());
-    send_file(message, to, kill, RIF_MAIL, flag_text(attribute), node);
+    // The message goes (or is marked) only once its attached file is sent
+    // too: a run killed between the two sends both again.
+    send_file(message, to, false, RIF_MAIL, flag_text(attribute), node);
     if (attached) send_file(attachment, to, false, RIF_FILE, "ATT", node);
-    if (!kill) msg_mark_sent(message);
+    if (kill)
+        throw_if_errno(port::remove_file(message.c_str()), "pack_msg", "Can't delete " + message);
+    else
+        msg_mark_sent(message);
 }

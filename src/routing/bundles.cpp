@@ -1,9 +1,11 @@
 // RIP bundle intake: each "*.riz" of a directory is unpacked into a private
-// directory under the home directory, in-process or (with UNZIPCMD set) by
-// that program; its plain-file members then
-// move into the bundle's own directory under free names (never replacing a
-// file waiting there), so they keep the origin of the bundle; the bundle is
-// deleted, and the RIPs of the directory are processed at once.
+// directory "unpack.tmp" beside it, in-process or (with UNZIPCMD set) by
+// that program. Once whole, the unpacking is marked done there and the
+// bundle deleted; then its plain-file members move into the bundle's own
+// directory under free names (never replacing a file waiting there), so they
+// keep the origin of the bundle, and the RIPs of the directory are processed
+// at once. A run stopped after the bundle went finishes the moving first
+// thing in the next one, so no member is lost and none arrives twice.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -22,9 +24,13 @@
 
 namespace {
 
-// Under the home directory (the current directory). Only this process works
-// in it, under the lock; what an interrupted run left there is thrown away.
-const char* const unpack_dir = "unpack.tmp";
+// Beside the bundles. Only this process works in it, under the lock; what
+// an interrupted run left there is finished (when marked whole) or thrown
+// away.
+string unpack_dir_in(const string& dir) { return dir + "/unpack.tmp"; }
+
+// In the unpack directory once the bundle's members are all there.
+const char* const whole_mark = "unpacked.!!!";
 
 // unzip's status for an archive without a member matching the pattern.
 const int unzip_no_match = 11;
@@ -53,7 +59,7 @@ string free_name_like(const string& dir, const string& name) {
 // Moves one unpacked member into dir: under its own name when that is free,
 // otherwise under a new name of its kind.
 void move_member(const string& dir, const string& name) {
-    string from = string(unpack_dir) + "/" + name;
+    string from = unpack_dir_in(dir) + "/" + name;
     string to = dir + "/" + name;
     for (int attempt = 0; attempt < 10; ++attempt) {
         int err = port::rename_noreplace(from.c_str(), to.c_str());
@@ -69,35 +75,37 @@ void move_member(const string& dir, const string& name) {
 }
 
 // Links, directories and the like that a bundle held are never used.
-void drop_other_members(const string& bundle) {
+void drop_other_members(const string& dir, const string& bundle) {
     std::vector<std::string> others;
-    port::list_other_entries(unpack_dir, others);
+    port::list_other_entries(unpack_dir_in(dir).c_str(), others);
     for (const std::string& name : others)
         print_warning("Bundle " + bundle + " held " + name.c_str() +
                       ", which is no plain file: removed");
 }
 
 void move_members(const string& dir, const string& bundle) {
-    drop_other_members(bundle);
+    drop_other_members(dir, bundle);
     std::vector<std::string> names;
-    throw_if_errno(port::list_regular_files(unpack_dir, names), "take_bundles",
-                   string("Can't read ") + unpack_dir);
+    throw_if_errno(port::list_regular_files(unpack_dir_in(dir).c_str(), names), "take_bundles",
+                   "Can't read " + unpack_dir_in(dir));
     for (const std::string& name : names) {
         if (name.find('\\') != std::string::npos) continue;  // never a name of ours
+        if (name == whole_mark) continue;
         move_member(dir, name.c_str());
     }
+    port::remove_tree(unpack_dir_in(dir).c_str());
 }
 
 enum class unpacked { members, nothing, failed };
 
-unpacked unpack_by_command(const string& bundle) {
+unpacked unpack_by_command(const string& bundle, const string& place) {
     // The bundle's name comes from the network and the member pattern must
     // reach unzip unexpanded: both are quoted for the shell.
     string command = cfg.UNZIPCMD + " " +
                      port::shell_quote(port::absolute_path(bundle.c_str())).c_str() + " " +
                      port::shell_quote(member_pattern).c_str();
     print_debug("Executing " + command);
-    int status = port::run_shell_in(unpack_dir, command.c_str());
+    int status = port::run_shell_in(place.c_str(), command.c_str());
     if (status == 0) return unpacked::members;
     if (status == unzip_no_match) return unpacked::nothing;
     print_error("Error executing " + command);
@@ -142,7 +150,7 @@ bool member_usable(const string& bundle, const std::string& stored, bool plain_f
 
 // Members matching the pattern (directory parts dropped, letters in any
 // case) go into the unpack directory, never replacing one already there.
-unpacked unpack_in_process(const string& bundle) {
+unpacked unpack_in_process(const string& bundle, const string& place) {
     port::zip_reader archive;
     std::string error;
     if (archive.open(bundle.c_str(), error) != 0) {
@@ -157,7 +165,7 @@ unpacked unpack_in_process(const string& bundle) {
         const std::string base = member_base(stored);
         if (!port::wildcard_match(member_pattern, base)) continue;
         if (!member_usable(bundle, stored, plain_file)) continue;
-        int err = archive.extract(i, std::string(unpack_dir) + "/" + base, error);
+        int err = archive.extract(i, std::string(place.c_str()) + "/" + base, error);
         if (err == EEXIST) {
             print_warning("Bundle " + bundle + " holds " + base.c_str() + " twice, one passed over");
             continue;
@@ -172,23 +180,47 @@ unpacked unpack_in_process(const string& bundle) {
     return taken > 0 ? unpacked::members : unpacked::nothing;
 }
 
-// Unpacks bundle and moves what it held into dir; false when the bundle
-// must stay for the next run. Nothing half-unpacked is left under a name
-// the scans would pick up.
+// Unpacks bundle beside it; false when it must stay for the next run.
+// Nothing half-unpacked is left under a name the scans would pick up.
 bool unpack_bundle(const string& dir, const string& bundle) {
-    port::remove_tree(unpack_dir);
-    throw_if_errno(port::make_dir(unpack_dir), "take_bundles",
-                   string("Can't create ") + unpack_dir);
-    unpacked result = cfg.UNZIPCMD_set ? unpack_by_command(bundle) : unpack_in_process(bundle);
+    const string place = unpack_dir_in(dir);
+    port::remove_tree(place.c_str());
+    throw_if_errno(port::make_dir(place.c_str()), "take_bundles", "Can't create " + place);
+    unpacked result =
+        cfg.UNZIPCMD_set ? unpack_by_command(bundle, place) : unpack_in_process(bundle, place);
+    if (result == unpacked::failed) {
+        port::remove_tree(place.c_str());
+        return false;
+    }
     if (result == unpacked::nothing) print_info("No RIPs or RIFs in bundle " + bundle);
-    if (result == unpacked::members) move_members(dir, bundle);
-    port::remove_tree(unpack_dir);
-    return result != unpacked::failed;
+    throw_if_errno(port::create_or_truncate((place + "/" + whole_mark).c_str()), "take_bundles",
+                   "Can't mark " + place);
+    print_debug("Deleting " + bundle);
+    if (port::remove_file(bundle.c_str()) != 0) print_error("Error deleting " + bundle);
+    move_members(dir, bundle);
+    return true;
+}
+
+// What a stopped run left in the unpack directory: members of a bundle
+// already deleted move on; a half unpacking (its bundle still there) goes.
+void finish_stopped_unpacking(const string& dir) {
+    const string place = unpack_dir_in(dir);
+    if (!port::exists((place + "/" + whole_mark).c_str())) {
+        port::remove_tree(place.c_str());
+        return;
+    }
+    print_notice("Moving on what a stopped run unpacked in " + place);
+    move_members(dir, place);
 }
 
 }  // namespace
 
 void rip_intake::take_bundles(const string& dir, rip_origin origin) {
+    try {
+        finish_stopped_unpacking(dir);
+    } catch (const General_Ex& e) {
+        print_exception(e);
+    }
     filer found(dir, "*.riz");
     for (; found.valid(); found.next()) {
         string bundle = dir + "/" + found.name();
@@ -196,15 +228,10 @@ void rip_intake::take_bundles(const string& dir, rip_origin origin) {
             print_warning("Bundle name " + bundle + " holds a wildcard character, passed over");
             continue;
         }
-        bool unpacked = false;
         try {
-            unpacked = unpack_bundle(dir, bundle);
+            unpack_bundle(dir, bundle);
         } catch (const General_Ex& e) {
             print_exception(e);
-        }
-        if (unpacked) {
-            print_debug("Deleting " + bundle);
-            if (port::remove_file(bundle.c_str()) != 0) print_error("Error deleting " + bundle);
         }
         scan_rips(dir, origin);
         if (stop_requested) break;
