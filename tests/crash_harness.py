@@ -49,9 +49,11 @@ def run_to_end(node_dir, *words):
         try:
             code = proc.wait(RUN_TIMEOUT)
         except subprocess.TimeoutExpired:
+            # A run that hangs is a difference like any other: its output
+            # says where it stood.
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
-            raise
+            code = f"timeout after {RUN_TIMEOUT}s"
         seconds = time.monotonic() - began
         log.seek(0)
         return code, log.read(), seconds

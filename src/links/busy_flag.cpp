@@ -31,13 +31,21 @@ busy_flag::~busy_flag() {
     if (taken_) port::remove_file(name_.c_str());
 }
 
+// The flag appears with its mark in it, or not at all: it is written under
+// a scratch name and renamed into place, never replacing a flag. (A flag
+// created empty by a run killed at once would be taken for the mailer's.)
 int busy_flag::try_once() const {
+    const string scratch = name_ + ".tmp";
+    port::remove_file(scratch.c_str());
     port::file_handle flag;
-    int err = flag.open(name_.c_str(), port::open_mode::create_new);
+    int err = flag.open(scratch.c_str(), port::open_mode::create_new);
     if (err) return err;
     const std::string mark = mark_word + std::to_string(port::process_id()) + "\n";
-    flag.write_at(0, mark.data(), mark.size());
-    return 0;
+    err = flag.write_at(0, mark.data(), mark.size());
+    if (err == 0) err = flag.close();
+    if (err == 0) err = port::rename_noreplace(scratch.c_str(), name_.c_str());
+    if (err) port::remove_file(scratch.c_str());
+    return err;
 }
 
 bool busy_flag::left_by_killed_run() const {
