@@ -13,6 +13,12 @@ from node import VASK
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "run.py")
 
 
+def sanitized():
+    """Whether the program under test is built with AddressSanitizer."""
+    with open(VASK, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 def bench(*args):
     return subprocess.run([sys.executable, RUNNER, "--tiny", *args], capture_output=True,
                           text=True, timeout=60)
@@ -38,7 +44,9 @@ class TinyBenchmark(unittest.TestCase):
         rows = table_rows(done.stdout)
         self.assertEqual(set(rows), {(m, p) for m in ("external", "stub")
                                      for p in ("vask", "floor")}, done.stdout)
-        syscalls_known = shutil.which("strace") is not None
+        # strace counts the calls when it is there; a sanitized program (whose
+        # leak check refuses to run under a tracer) is not counted either.
+        has_strace = shutil.which("strace") is not None
         for (mode, program), cells in rows.items():
             with self.subTest(mode=mode, program=program):
                 self.assertEqual(cells[:3], ["200", "3", "20"])
@@ -46,7 +54,7 @@ class TinyBenchmark(unittest.TestCase):
                 self.assertGreater(float(cells[5]), 0)
                 self.assertGreater(float(cells[8]), 0)
                 self.assertGreater(float(cells[11]), 0)
-                if syscalls_known:
+                if has_strace and not (program == "vask" and sanitized()):
                     self.assertGreater(float(cells[10]), 0)
                 else:
                     self.assertEqual(cells[10], "n/a")
