@@ -30,11 +30,12 @@ Usage:
 The floors: in stub mode it reads and deletes the M inputs, writes
 (L - 1) * M files of the sizes of the RIPs vask handed to the stand-in and
 L files of the bundles' sizes; in the other modes it reads and deletes the
-inputs and writes L files of the sizes of the bundles vask made. The sizes
+inputs and writes files of the sizes of the bundles vask made (one per link
+or more). The sizes
 come from the first run that passed in that mode.
 
 A vask run passes when it exits 0, its statistics line reports M new RIPs
-and it leaves L bundles "riz*.riz" in out/. The column "x first" is how many
+and it leaves at least L bundles "riz*.riz" in out/. The column "x first" is how many
 times faster a row is than the first row of its R, L and M (so "--mode
 external,inprocess" with the old and the new executable shows today's pass
 against the new default). After a series, the growth lines compare the time
@@ -177,8 +178,8 @@ def check_pass(node, log, code, config):
         return "no RIP statistics line"
     if int(found.group(1)) != config["M"]:
         return f"{found.group(1)} new RIPs, not {config['M']}"
-    if len(bundles(node)) != config["L"]:
-        return f"{len(bundles(node))} bundles in out/, not {config['L']}"
+    if len(bundles(node)) < config["L"]:
+        return f"{len(bundles(node))} bundles in out/, fewer than {config['L']}"
     return None
 
 

@@ -107,8 +107,16 @@ RipZip& zip_list::bundle_for(const addr& to) {
 
 void zip_list::add(const string& name, const addr& to) { bundle_for(to).ripnames_v.push_back(name); }
 
+// A link's RIPs held in memory leave as a bundle of their own once they
+// reach held_limit, so a pass with many RIPs holds little of them at once.
 void zip_list::add_text(std::string text, const addr& to) {
-    bundle_for(to).members.push_back(port::zip_member{member_name(), std::move(text)});
+    RipZip& bundle = bundle_for(to);
+    bundle.held_bytes += text.size();
+    bundle.members.push_back(port::zip_member{member_name(), std::move(text)});
+    if (bundle.held_bytes < held_limit) return;
+    RipZip full = std::move(bundle);
+    list.erase(list.begin() + (&bundle - list.data()));
+    if (full.zip()) deliver(full.address, full.riz_name);
 }
 
 void zip_list::send() {

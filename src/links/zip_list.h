@@ -6,6 +6,7 @@
 // are files in DIR/out, packed by that program.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     string riz_name;
     std::vector<string> ripnames_v;             // RIP files, for ZIPCMD
     std::vector<port::zip_member> members;      // RIPs held in memory
+    std::size_t held_bytes = 0;                 // their size
     addr address;
 };
 
@@ -44,8 +46,11 @@ public:
 
     // Adds the RIP file name to the bundle of `to`, opening one if needed.
     void add(const string& name, const addr& to);
-    // Adds a RIP held in memory (its text) to the bundle of `to`.
+    // Adds a RIP held in memory (its text) to the bundle of `to`. Once that
+    // bundle holds held_limit bytes it is packed and delivered at once (the
+    // errors of zip and deliver pass through).
     void add_text(std::string text, const addr& to);
+    static constexpr std::size_t held_limit = 256 * 1024;
     // Packs and delivers every bundle in the order opened; each bundle leaves
     // the list as it is handled. A failed fallback delivery is reported and
     // makes it throw Ex_Fail "error in zip" at the end; a failed delivery of

@@ -95,6 +95,25 @@ TEST_F(ZipListTest, RipsHeldInMemoryArePackedInProcessAndReadBack) {
     EXPECT_EQ(archive.extract(1, file("second"), error), EEXIST);  // never replaced
 }
 
+// Held RIPs leave as soon as a link's bundle holds enough of them.
+TEST_F(ZipListTest, ABundleHoldingTheLimitLeavesAtOnce) {
+    zip_list bundles;
+    const std::string rip(64 * 1024, 'x');
+    bundles.add_text(rip, b);
+    for (int i = 0; i < 3; ++i) bundles.add_text(rip, a);
+    string first = bundles.bundles()[1].riz_name;
+    bundles.add_text(rip, a);  // the fourth reaches the limit
+    EXPECT_EQ(flow("139c0064.dlo"), "^" + std::string(first) + "\n");
+    ASSERT_EQ(bundles.bundles().size(), 1u);
+    EXPECT_EQ(bundles.bundles()[0].address, b);
+    port::zip_reader archive;
+    std::string error;
+    ASSERT_EQ(archive.open(first.c_str(), error), 0) << error;
+    EXPECT_EQ(archive.count(), 4);
+    bundles.add_text(rip, a);
+    EXPECT_EQ(bundles.bundles().size(), 2u);  // a new bundle for the next ones
+}
+
 // A bundle that cannot be written leaves its RIPs as files, each delivered.
 TEST_F(ZipListTest, FailedInProcessPackingSendsTheRipsOneByOne) {
     zip_list bundles;
