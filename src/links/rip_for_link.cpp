@@ -52,12 +52,15 @@ bool prepare_rip_for_link(rip& r, const vask::link& l, bool check) {
     return true;
 }
 
-// The text is written whole in one call.
 string write_rip_for_link(rip r, const vask::link& l, bool check) {
     if (!prepare_rip_for_link(r, l, check)) return "";
+    return write_out_rip(r.text());
+}
+
+// The text is written whole in one call.
+string write_out_rip(const std::string& text) {
     port::file_handle file;
     const string name = create_out_file(file);
-    const std::string text = r.text();
     int err = file.write_at(0, text.data(), text.size());
     if (err == 0) err = file.close();
     if (err != 0) {

@@ -2,6 +2,8 @@
 // the link's own FROM and TO; and writing it as a new file in DIR/out.
 #pragma once
 
+#include <string>
+
 #include "links/link.h"
 #include "store/rip.h"
 #include "text/string.h"
@@ -15,3 +17,7 @@ bool prepare_rip_for_link(rip& r, const vask::link& l, bool check);
 // that name, or "" when refused. Throws Ex_Errno when the file cannot be
 // created and Ex_Fail when it cannot be written (the file is then removed).
 string write_rip_for_link(rip r, const vask::link& l, bool check);
+
+// A RIP's text as a new file DIR/out/rip?????.rip, with the errors above;
+// its name.
+string write_out_rip(const std::string& text);

@@ -9,8 +9,8 @@
 #include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
-#include "core/text_file.h"
 #include "links/deliver.h"
+#include "links/rip_for_link.h"
 #include "port/files.h"
 #include "port/process.h"
 
@@ -33,19 +33,6 @@ std::string member_name() {
     static unsigned count = static_cast<unsigned>(std::time(nullptr));
     char name[16];
     std::snprintf(name, sizeof name, "rip%05u.rip", count++ % 100000);
-    return name;
-}
-
-// A RIP held in memory as a file of its own in DIR/out.
-string write_member_file(const port::zip_member& member) {
-    string name = tempFileName(cfg.DIR + "/out/rip?????.rip");
-    FILE* f = open_text_file(name, "w", "RipZip::zip", "can't create " + name);
-    stream_guard guard(f);
-    std::fwrite(member.data.data(), 1, member.data.size(), f);
-    if (guard.close() != 0) {
-        port::remove_file(name.c_str());
-        throw Ex_Fail("RipZip::zip", "can't write", name);
-    }
     return name;
 }
 
@@ -90,7 +77,7 @@ bool RipZip::zip() {
     std::vector<port::zip_member> held;
     held.swap(members);
     if (packed) return true;
-    for (const port::zip_member& member : held) names.push_back(write_member_file(member));
+    for (const port::zip_member& member : held) names.push_back(write_out_rip(member.data));
     for (const string& name : names) {
         print_debug("Sending " + name + " to " + address.to_string());
         deliver(address, name);
