@@ -212,6 +212,30 @@ int file_size(const std::string& name, long long& out) {
     return 0;
 }
 
+int read_whole_file(const std::string& name, std::string& out, long long limit) {
+    int fd = open(native(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    int rc = fstat(fd, &st) != 0 ? errno : st.st_size > limit ? EFBIG : 0;
+    std::string buffer;
+    if (rc == 0) buffer.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
+    while (rc == 0) {
+        ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) rc = errno;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+        if (got > static_cast<size_t>(limit)) rc = EFBIG;
+        else if (got == buffer.size()) buffer.resize(buffer.size() * 2);
+    }
+    close(fd);
+    if (rc != 0) return rc;
+    buffer.resize(got);
+    out.swap(buffer);
+    return 0;
+}
+
 int create_or_truncate(const std::string& name) {
     int fd = open(native(name).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC,
                   0666);

@@ -66,6 +66,10 @@ bool is_directory(const std::string& name);
 int file_mtime(const std::string& name, time_t& out);
 int file_size(const std::string& name, long long& out);
 
+// The whole content of a file, read in one go; EFBIG (out untouched) when
+// the file holds more than limit bytes.
+int read_whole_file(const std::string& name, std::string& out, long long limit);
+
 // Creates the file, or truncates it to length 0, with mode 0666 less the
 // umask, and closes it again. 0 or errno.
 int create_or_truncate(const std::string& name);

@@ -66,6 +66,23 @@ TEST_F(FilesTest, KindsOfEntries) {
     }
 }
 
+TEST_F(FilesTest, WholeFileReadUpToALimit) {
+    std::string name = dir.file("data");
+    std::string big(70000, 'x');
+    big[69999] = '\0';
+    write_file(name, big);
+    std::string got = "old";
+    EXPECT_EQ(read_whole_file(name, got, 69999), EFBIG);
+    EXPECT_EQ(got, "old");
+    ASSERT_EQ(read_whole_file(name, got, 70000), 0);
+    EXPECT_EQ(got, big);
+    write_file(name, "");
+    ASSERT_EQ(read_whole_file(name, got, 0), 0);
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(read_whole_file(dir.file("missing"), got, 10), ENOENT);
+    EXPECT_EQ(read_whole_file(dir.path(), got, 1 << 20), EISDIR);
+}
+
 TEST_F(FilesTest, SizeTimeAndTruncation) {
     std::string name = dir.file("data");
     write_file(name, "12345");

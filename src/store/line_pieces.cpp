@@ -1,25 +1,25 @@
 // Piecewise line reader; see line_pieces.h.
 #include "store/line_pieces.h"
 
+#include <cstring>
 #include <string>
 
 bool line_pieces::next(string& piece) {
     std::string text;
-    int c = EOF;
-    while (static_cast<int>(text.size()) < width_) {
-        c = std::getc(file_);
-        if (c == EOF || c == '\n') break;
-        if (c == '\r') {
-            int after = std::getc(file_);
-            if (after == '\n') {
-                c = '\n';
-                break;
-            }
-            if (after != EOF) std::ungetc(after, file_);
+    bool line_ended = false;
+    while (static_cast<int>(text.size()) < width_ && at_ < text_.size()) {
+        char c = text_[at_++];
+        if (c == '\n') {
+            line_ended = true;
+            break;
         }
-        text.push_back(static_cast<char>(c));
+        if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') {
+            ++at_;
+            line_ended = true;
+            break;
+        }
+        text.push_back(c);
     }
-    bool line_ended = c == '\n';
     if (text.empty() && !line_ended) return false;
     if (line_ended_) ++line_;
     line_ended_ = line_ended;

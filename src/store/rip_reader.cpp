@@ -1,6 +1,7 @@
 // Reading a RIP file: one keyword and its value per line, then the checks
 // that complete or refuse the record.
-#include <cstdio>
+#include <cerrno>
+#include <string>
 
 #include "text/exceptions.h"
 #include "core/output.h"
@@ -162,18 +163,16 @@ void complete(rip& r, const load_marks& seen, const string& name) {
 }  // namespace
 
 void rip::load(const string& name) {
-    long long size = 0;
-    if (port::file_size(name.c_str(), size) == 0 && size > rip_max_size)
-        throw Ex_Fail("rip::load", "RIP too large", name);
-    FILE* in = port::open_stream(name.c_str(), "r");
-    if (!in) throw Ex_Fail("rip::load", "Can't open", name);
-    stream_guard guard(in);
+    std::string text;
+    int rc = port::read_whole_file(name.c_str(), text, rip_max_size);
+    if (rc == EFBIG) throw Ex_Fail("rip::load", "RIP too large", name);
+    if (rc != 0) throw Ex_Fail("rip::load", "Can't open", name);
     hops = 0;
     capas = "";
     path.clear();
     seenby.clear();
     load_marks seen;
-    line_pieces lines(in, rip_line_width);
+    line_pieces lines(text, rip_line_width);
     string line;
     for (int count = 1; lines.next(line); ++count) {
         if (count > rip_max_lines) throw Ex_Fail("rip::load", "RIP has too many lines", name);
@@ -184,6 +183,5 @@ void rip::load(const string& name) {
             throw;
         }
     }
-    guard.close();
     complete(*this, seen, name);
 }

@@ -17,6 +17,8 @@ namespace {
 
 // Prefix and suffix lines are copied in pieces of this width.
 const int copy_line_width = 2047;
+// They are read whole; a prefix or suffix beyond this is refused.
+const long long copy_max_size = 64LL * 1024 * 1024;
 
 struct section_pass {
     route_section section;
@@ -109,10 +111,11 @@ void suck_in(const base& routes) {
 
 void copy_text_file(FILE* out, const string& name) {
     if (name.empty()) return;
-    FILE* in = port::open_stream(name.c_str(), "r");
-    if (!in) throw Ex_Fail("suck_in", "Can't open", name);
-    stream_guard guard(in);
-    line_pieces lines(in, copy_line_width);
+    std::string text;
+    int rc = port::read_whole_file(name.c_str(), text, copy_max_size);
+    if (rc == EFBIG) throw Ex_Fail("suck_in", "File too large", name);
+    if (rc != 0) throw Ex_Fail("suck_in", "Can't open", name);
+    line_pieces lines(text, copy_line_width);
     string piece;
     while (lines.next(piece)) piece.save(out);
 }

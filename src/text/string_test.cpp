@@ -466,6 +466,13 @@ TEST(String, DomainRulesWinOverTheOthers) {
     EXPECT_TRUE(domain_text("a.z") < string("b.a"));
     EXPECT_FALSE(string("b.a") < domain_text("a.z"));
     EXPECT_TRUE(domain_text("FidoNet") == "fidonet.org");
+    EXPECT_TRUE(domain_text("fidonet. ") == string("FIDONET.org"));
+    EXPECT_TRUE(domain_text("fidonet.ORG \r") == string("fidonet.org"));
+    EXPECT_FALSE(domain_text("fido") == string("fidonet"));
+    EXPECT_TRUE(domain_text("fido") < string("fidonet"));
+    EXPECT_TRUE(domain_text("fidonet.net") < string("FidoNet.org"));
+    EXPECT_FALSE(domain_text("fidonet.org") < string("fidonet"));
+    EXPECT_TRUE(domain_text("[x") < string("{x"));
 }
 
 TEST(String, CaseConversionsAndNumbers) {
