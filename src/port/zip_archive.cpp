@@ -9,6 +9,7 @@
 #include <zip.h>
 
 #include "port/files.h"
+#include "port/zip_deflated.h"
 
 namespace port {
 
@@ -21,17 +22,16 @@ int fail(std::string& error, const std::string& text) {
     return EIO;
 }
 
-int add_member(zip_t* z, const zip_member& m, std::string& error) {
-    zip_source_t* source = zip_source_buffer(z, m.data.data(), m.data.size(), 0);
-    if (!source) return fail(error, zip_strerror(z));
+int add_member(zip_t* z, member_deflater& deflater, const zip_member& m, std::string& error) {
+    zip_source_t* source = deflater.source(z, m.data, error);
+    if (!source) return EIO;
     zip_int64_t index = zip_file_add(z, m.name.c_str(), source, ZIP_FL_ENC_GUESS);
     if (index < 0) {
         zip_source_free(source);
         return fail(error, zip_strerror(z));
     }
     const zip_uint64_t i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(z, i, ZIP_CM_DEFLATE, 1) != 0 ||
-        zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644) << 16) != 0 ||
+    if (zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644) << 16) != 0 ||
         zip_file_set_mtime(z, i, std::time(nullptr), 0) != 0)
         return fail(error, zip_strerror(z));
     return 0;
@@ -67,8 +67,9 @@ int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::s
     zip_error_fini(&e);
     zip_source_keep(memory);
     int err = 0;
+    member_deflater deflater;
     for (const zip_member& m : members)
-        if ((err = add_member(z, m, error)) != 0) break;
+        if ((err = add_member(z, deflater, m, error)) != 0) break;
     if (!err && zip_close(z) != 0) err = fail(error, zip_strerror(z));
     if (err) zip_discard(z);
     zip_stat_t st;
