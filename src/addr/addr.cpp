@@ -124,6 +124,11 @@ void append_component(std::string& text, int n) {
 string addr::to_string() const {
     std::string text;
     text.reserve(32 + static_cast<size_t>(domain.length()));
+    append_to(text);
+    return text.c_str();
+}
+
+void addr::append_to(std::string& text) const {
     append_component(text, zone);
     text += ':';
     append_component(text, net);
@@ -133,7 +138,6 @@ string addr::to_string() const {
     append_component(text, point);
     text += '@';
     text += domain.c_str();
-    return text.c_str();
 }
 
 bool addr::is_wild_domain() const { return string(domain) == "*"; }

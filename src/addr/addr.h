@@ -4,6 +4,8 @@
 // levels for link rules and the test whether an address is one of ours.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "text/string.h"
@@ -28,6 +30,8 @@ public:
     // Completes an empty domain and zero zone or net from the main address.
     void fill_defaults();
     string to_string() const;
+    // Appends the text of to_string() to out.
+    void append_to(std::string& out) const;
     bool is_wild_domain() const;
 
     int zone = 0;

@@ -92,27 +92,37 @@ rip::rip() = default;
 
 std::string rip::text() const {
     std::string t;
-    auto line = [&t](const char* keyword, const string& value) {
-        t.append(keyword).append(" ").append(value.c_str()).append("\n");
+    t.reserve(320 + 40 * (path.size() + seenby.size()));
+    auto line = [&t](const char* keyword, const char* value) {
+        t.append(keyword).append(" ").append(value).append("\n");
+    };
+    auto address_line = [&t](const char* keyword, const addr& a) {
+        t.append(keyword).append(" ");
+        a.append_to(t);
+        t.append("\n");
     };
     line("type", rip_type_name(type));
-    line("from", from.to_string());
-    line("capas", from.to_string() + " RIF");
-    line("to", to.to_string());
-    string created_text;
-    created_text.print("%d/%d/%d %d:%d:%d", created.tm_mday, created.tm_mon + 1, created.tm_year,
-                       created.tm_hour, created.tm_min, created.tm_sec);
+    address_line("from", from);
+    t.append("capas ");
+    from.append_to(t);
+    t.append(" RIF\n");
+    address_line("to", to);
+    char created_text[80];
+    std::snprintf(created_text, sizeof created_text, "%d/%d/%d %d:%d:%d", created.tm_mday,
+                  created.tm_mon + 1, created.tm_year, created.tm_hour, created.tm_min,
+                  created.tm_sec);
     line("created", created_text);
-    line("creator", creator.to_string());
-    line("flags", "+" + flags_text(plus_flags) + " -" + flags_text(minus_flags) + " !" +
-                      flags_text(not_flags));
-    if (type == RIP_AD) line("ad", ad.to_string());
-    if (type == RIP_OFF) line("off", off.to_string());
-    if (type == RIP_SEARCH) line("search", search);
+    address_line("creator", creator);
+    t.append("flags +").append(flags_text(plus_flags).c_str());
+    t.append(" -").append(flags_text(minus_flags).c_str());
+    t.append(" !").append(flags_text(not_flags).c_str()).append("\n");
+    if (type == RIP_AD) address_line("ad", ad);
+    if (type == RIP_OFF) address_line("off", off);
+    if (type == RIP_SEARCH) line("search", search.c_str());
     if (type == RIP_AD || type == RIP_OFF || type == RIP_SEARCH)
-        line("hops", std::to_string(hops).c_str());
-    for (const addr& a : path) line("path", a.to_string());
-    for (const addr& a : seenby) line("seenby", a.to_string());
+        t.append("hops ").append(std::to_string(hops)).append("\n");
+    for (const addr& a : path) address_line("path", a);
+    for (const addr& a : seenby) address_line("seenby", a);
     for (const string& extra : extra_lines) t.append(extra.c_str()).append("\n");
     return t;
 }
