@@ -5,7 +5,9 @@
 //   floor pass INBOUND OUTDIR PLAN
 //       Reads and deletes every regular file in INBOUND, then creates OUTDIR
 //       if needed and writes in it one new file per line of PLAN, each of the
-//       size (in bytes) that line gives.
+//       size (in bytes) that line gives. A line "zip" hands the files written
+//       since the last such line to the stand-in below as one bundle, run as
+//       a program of its own as vask runs ZIPCMD, and waits for it.
 //   floor zip-stub BUNDLE FILE...
 //       A stand-in for the zip program (ZIPCMD): writes the sizes of the
 //       FILEs into BUNDLE, one decimal per line, and deletes the FILEs, as
@@ -30,6 +32,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,23 +77,56 @@ bool empty_inbound(const std::string& dir) {
     return true;
 }
 
+const long zip_mark = -1;
+
 bool read_plan(const char* name, std::vector<long>& sizes) {
     FILE* f = std::fopen(name, "r");
     if (!f) return fail("can't open", name);
-    long size;
-    while (std::fscanf(f, "%ld", &size) == 1 && size >= 0) sizes.push_back(size);
-    bool complete = std::feof(f);
+    char word[32];
+    bool good = true;
+    while (good && std::fscanf(f, "%31s", word) == 1) {
+        char* end = nullptr;
+        long size = std::strtol(word, &end, 10);
+        if (std::strcmp(word, "zip") == 0) sizes.push_back(zip_mark);
+        else if (*end == '\0' && size >= 0) sizes.push_back(size);
+        else good = false;
+    }
     std::fclose(f);
-    if (!complete) std::fprintf(stderr, "floor: bad size in plan %s\n", name);
-    return complete;
+    if (!good) std::fprintf(stderr, "floor: bad line in plan %s\n", name);
+    return good;
+}
+
+// Runs this program's zip stand-in on the files, as vask runs ZIPCMD.
+bool run_stub(const std::string& bundle, const std::vector<std::string>& files) {
+    std::vector<char*> argv = {const_cast<char*>("/proc/self/exe"), const_cast<char*>("zip-stub"),
+                               const_cast<char*>(bundle.c_str())};
+    for (const std::string& f : files) argv.push_back(const_cast<char*>(f.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = ::fork();
+    if (child < 0) return fail("can't start", "zip-stub");
+    if (child == 0) {
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return fail("can't wait for", "zip-stub");
+    return (WIFEXITED(status) && WEXITSTATUS(status) == 0) || fail("stand-in failed for", bundle);
 }
 
 bool write_outputs(const std::string& dir, const std::vector<long>& sizes) {
     if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return fail("can't make", dir);
+    std::vector<std::string> written;
     for (size_t n = 0; n < sizes.size(); ++n) {
         char name[32];
+        if (sizes[n] == zip_mark) {
+            std::snprintf(name, sizeof name, "/z%07zu.zip", n);
+            if (!run_stub(dir + name, written)) return false;
+            written.clear();
+            continue;
+        }
         std::snprintf(name, sizeof name, "/f%07zu.out", n);
         if (!write_new(dir + name, std::string(sizes[n], 'x'))) return false;
+        written.push_back(dir + name);
     }
     return true;
 }

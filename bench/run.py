@@ -29,7 +29,9 @@ Usage:
 
 The floors: in stub mode it reads and deletes the M inputs, writes
 (L - 1) * M files of the sizes of the RIPs vask handed to the stand-in and
-L files of the bundles' sizes; in the other modes it reads and deletes the
+hands them to the same stand-in, bundle by bundle, as vask does (so the
+stand-in's own work, deleting the RIPs as "zip -m" does, is on both sides);
+in the other modes it reads and deletes the
 inputs and writes files of the sizes of the bundles vask made (one per link
 or more). The sizes
 come from the first run that passed in that mode.
@@ -190,7 +192,9 @@ def floor_plan(node, mode):
         if mode == "stub":
             with open(bundle) as f:
                 sizes += [int(line) for line in f if line.strip()]
-        sizes.append(os.path.getsize(bundle))
+            sizes.append("zip")
+        else:
+            sizes.append(os.path.getsize(bundle))
     return sizes
 
 
