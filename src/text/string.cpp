@@ -47,34 +47,49 @@ int fill_template(const char* t, const char* a, const char* b, char* out, int* c
 
 }  // namespace
 
-string_rep::string_rep(int length) : text(nullptr), refs(1), length(length) {
-    text = static_cast<char*>(std::calloc(static_cast<size_t>(length) + 1, 1));
-    string::zdie(text);
+string_rep* string_rep::create(int length) {
+    size_t bytes = sizeof(string_rep) + static_cast<size_t>(length) + 1;
+    void* block = ::operator new(bytes, std::nothrow);
+    string::zdie(block);
+    char* storage = static_cast<char*>(block) + sizeof(string_rep);
+    std::memset(storage, 0, static_cast<size_t>(length) + 1);
+    return new (block) string_rep(storage, length);
 }
 
-string_rep::~string_rep() { std::free(text); }
+string_rep* string_rep::empty() {
+    static string_rep* const shared = create(0);
+    return shared;
+}
+
+void string_rep::destroy(string_rep* r) {
+    r->~string_rep();
+    ::operator delete(r);
+}
 
 namespace {
 
-string_rep* new_rep(int length) {
-    string_rep* r = new (std::nothrow) string_rep(length);
-    string::zdie(r);
+string_rep* new_rep(int length) { return string_rep::create(length); }
+
+string_rep* shared_empty() {
+    string_rep* r = string_rep::empty();
+    ++r->refs;
     return r;
 }
 
 string_rep* copy_rep(const char* s, int n) {
+    if (n == 0) return shared_empty();
     string_rep* r = new_rep(n);
-    if (n > 0) std::memcpy(r->text, s, n);
+    std::memcpy(r->text, s, n);
     return r;
 }
 
 void release(string_rep* r) {
-    if (--r->refs < 1) delete r;
+    if (--r->refs < 1) string_rep::destroy(r);
 }
 
 }  // namespace
 
-string::string() : rep(new_rep(0)) {}
+string::string() : rep(shared_empty()) {}
 
 string::string(const char* s) : rep(copy_rep(s, text_length(s))) {}
 

@@ -9,15 +9,24 @@
 
 class string_rep {
 public:
-    // REQUIRES: length >= 0. Allocates length + 1 bytes, NUL-filled.
-    explicit string_rep(int length);
-    virtual ~string_rep();
+    // REQUIRES: length >= 0. A representation with length + 1 bytes of text,
+    // NUL-filled, allocated with the text in one block; count 1.
+    static string_rep* create(int length);
+    // The shared representation of the empty text, never freed; every
+    // handle on it counts as one reference.
+    static string_rep* empty();
+    // Frees r (count dropped to 0).
+    static void destroy(string_rep* r);
     string_rep(const string_rep&) = delete;
     string_rep& operator=(const string_rep&) = delete;
 
     char* text;
     int refs;
     int length;
+
+private:
+    string_rep(char* storage, int length) : text(storage), refs(1), length(length) {}
+    ~string_rep() = default;
 };
 
 class string {
