@@ -32,9 +32,64 @@ bool split_at(const string& text, char sep, string& before, string& after) {
     return text.parse(before, sep, after) != 0;
 }
 
+// One number of the plain form: digits up to `end`, within range. p moves
+// past `end`.
+bool plain_number(std::string_view text, size_t& p, char end, int& value) {
+    size_t start = p;
+    long v = 0;
+    for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p)
+        if ((v = v * 10 + (text[p] - '0')) > max_address_number) return false;
+    if (p == start || p == text.size() || text[p] != end) return false;
+    ++p;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool plain_domain_char(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u > ' ' && u != 127 && c != '#' && c != '@' && c != ':' && c != '/';
+}
+
+// The domain of a parsed address, sharing the text of the main address's or
+// of the last one read when it is the same: a base holds many routes, and
+// their domains are a few.
+domain_name shared_domain(std::string_view text) {
+    static domain_name last;
+    if (text == std::string_view(main_address.domain.c_str(), main_address.domain.length()))
+        return main_address.domain;
+    if (text != std::string_view(last.c_str(), last.length())) last = domain_name(string(text));
+    return last;
+}
+
+// The plain form "zone:net/node.point@domain" with numbers of digits only
+// and a usable domain, read in place: the same address as the general
+// parser below gives. False for anything else.
+bool read_plain(std::string_view text, addr& out) {
+    addr a;
+    size_t p = 0;
+    if (!plain_number(text, p, ':', a.zone) || !plain_number(text, p, '/', a.net) ||
+        !plain_number(text, p, '.', a.node) || !plain_number(text, p, '@', a.point))
+        return false;
+    std::string_view domain = text.substr(p);
+    if (domain.empty()) return false;
+    for (char c : domain)
+        if (!plain_domain_char(c)) return false;
+    a.domain = shared_domain(domain);
+    a.fill_defaults();
+    out = a;
+    return true;
+}
+
 }  // namespace
 
+addr read_address(std::string_view text) {
+    addr a;
+    if (read_plain(text, a)) return a;
+    return addr(string(text));
+}
+
 addr::addr(const string& text) {
+    if (read_plain(std::string_view(text.c_str()), *this)) return;
     string rest = text, part;
     bool domain_seen = false, zone_seen = false, net_seen = false;
     bool node_seen = false, point_seen = false;

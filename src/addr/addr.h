@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     int point = 0;
     domain_name domain;
 };
+
+// The address in text, as addr(string) reads it; the plain form
+// "zone:net/node.point@domain" is read in place, without a copy.
+addr read_address(std::string_view text);
 
 // An address from a file field that must hold exactly one word: a blank, a
 // tab or a control character anywhere in the text makes it an invalid

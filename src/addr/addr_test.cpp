@@ -57,6 +57,30 @@ TEST_F(AddrTest, DefaultsComeFromMainAddress) {
     for (const auto& c : cases) EXPECT_STREQ(addr(c.input).to_string().c_str(), c.text) << c.input;
 }
 
+// The full form is read in place; its edges must give what the general
+// parser gives.
+TEST_F(AddrTest, FullFormsReadInPlace) {
+    set_main("2:5020/100@fidonet.org");
+    const text_case cases[] = {
+        {"0:0/7.0@FidoNet", "2:5020/7.0@FidoNet"},
+        {"1:2/3.4@", "1:2/3.4@fidonet.org"},
+        {"1:2/3.4@dom\t", "1:2/3.4@dom"},
+        {"1:2/3.4@dom \r\n", "1:2/3.4@dom"},
+        {"01:002/0003.00004@\xe9t\xe9", "1:2/3.4@\xe9t\xe9"},
+        {"1:2/3.4@a.b.c", "1:2/3.4@a.b.c"},
+        {"1:2/3.*@d", "1:2/3.*@d"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(addr(c.input).to_string().c_str(), c.text) << c.input;
+        EXPECT_STREQ(read_address(c.input).to_string().c_str(), c.text) << c.input;
+    }
+    for (const char* text : {"1:2/3.4@a b", "1:2/3.4@a\x7f", "1:2/3.70000@d", "1:2/3.4@a:b"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(read_address(text), Ex_Arg) << text;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 TEST_F(AddrTest, ParseErrorsCarryTheirExtraText) {
     main_address = addr();
     const text_case cases[] = {

@@ -9,10 +9,13 @@
 #include <climits>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "text/number.h"
+#include "text/words.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "port/durable.h"
@@ -38,9 +41,10 @@ void shift_generations() {
 }
 
 // Three numbers of a transit word ("d/m/y" or "h:m:s") that each fit an int.
-bool read_transit(const string& word, char separator, int& a, int& b, int& c) {
+bool read_transit(std::string_view word, char separator, int& a, int& b, int& c) {
+    const std::string text(word);  // the numbers end with the word
     long long values[3];
-    if (separated_numbers(word, separator, values, 3) < 3) return false;
+    if (separated_numbers(text.c_str(), separator, values, 3) < 3) return false;
     for (long long v : values)
         if (v < INT_MIN || v > INT_MAX) return false;
     a = static_cast<int>(values[0]);
@@ -50,8 +54,9 @@ bool read_transit(const string& word, char separator, int& a, int& b, int& c) {
 }
 
 // A stamp is a time already passed; a day of leeway covers a clock set back.
-bool read_stamp(const string& text, std::time_t now, long long& stamp) {
-    return leading_number_in(text, 0, static_cast<long long>(now) + 86400, stamp);
+// REQUIRES: text starts a word of a NUL-terminated line.
+bool read_stamp(std::string_view text, std::time_t now, long long& stamp) {
+    return leading_number_in(text.data(), 0, static_cast<long long>(now) + 86400, stamp);
 }
 
 }  // namespace
@@ -97,28 +102,30 @@ void base::keep_unreadable_base(const string& loaded) const {
 // "dest via days/months/years hours:minutes:seconds hops [stamp [flags]]";
 // a line without a stamp is stamped now. Every number must fit its field:
 // one that does not makes the line malformed, never a wrapped value.
+// The words are views into the line: a base holds many routes, and a copy
+// of every word would cost more than reading it.
 void base::add(const string& line) {
     const char* where = "base::add";
-    string rest = line, dest_word, via_word, date_word, time_word;
-    if (!rest.parse(dest_word, rest) || !rest.parse(via_word, rest) ||
-        !rest.parse(date_word, rest) || !rest.parse(time_word, rest))
+    std::string_view rest(line.c_str()), dest_word, via_word, date_word, time_word;
+    if (!next_word(rest, dest_word) || !next_word(rest, via_word) ||
+        !next_word(rest, date_word) || !next_word(rest, time_word))
         throw Ex_Arg(where, "Base format incorrect", line);
     route r;
-    r.dest = addr(dest_word);
-    r.via = addr(via_word);
+    r.dest = read_address(dest_word);
+    r.via = read_address(via_word);
     transit_time& t = r.transit;
     if (!read_transit(date_word, '/', t.days, t.months, t.years))
         throw Ex_Arg(where, "Base date format incorrect", line);
     if (!read_transit(time_word, ':', t.hours, t.minutes, t.seconds))
         throw Ex_Arg(where, "Base time format incorrect", line);
-    string hops_word, stamp_word;
-    rest.parse(hops_word, rest);
+    std::string_view hops_word, stamp_word;
+    next_word(rest, hops_word);
     std::time_t now = std::time(nullptr);
     r.stamp = now;
     if (!rest.empty() && !read_stamp(rest, now, r.stamp))
         throw Ex_Arg(where, "Base stamp format incorrect", line);
-    r.hops = hop_count(hops_word);
-    rest.parse(stamp_word, rest);
+    r.hops = hop_count(std::string(hops_word).c_str());
+    next_word(rest, stamp_word);
     parse_flags(r.plus_flags, rest, '+');
     parse_flags(r.minus_flags, rest, '-');
     parse_flags(r.not_flags, rest, '!');

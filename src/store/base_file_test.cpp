@@ -107,6 +107,23 @@ TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
     EXPECT_EQ(read_file(base_path() + ".Bad"), loaded);
 }
 
+// A transit word is read up to its blank: the numbers after it never
+// complete it.
+TEST_F(BaseFileTest, TransitWordsEndAtTheirBlank) {
+    write_file(base_path(),
+               "2:5030/9 2:5020/7 1/2/ 3 0:1:0 2 100 + - !\n"
+               "2:5030/10 2:5020/7 0/0/0 0:1: 5 2 100 + - !\n"
+               "2:5030/11 2:5020/7 0/0/0 0:1:0 7\n");
+    base b;
+    capture();
+    b.load();
+    const std::string out = captured();
+    EXPECT_NE(out.find("Base date format incorrect (2:5030/9 "), std::string::npos) << out;
+    EXPECT_NE(out.find("Base time format incorrect (2:5030/10 "), std::string::npos) << out;
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b.at(0).hops, 7);
+}
+
 // A number that does not fit its field makes the line malformed: a stamp
 // must be a time already passed (a day of leeway), transit fields ints.
 TEST_F(BaseFileTest, NumbersOutOfRangeAreMalformedLines) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "text/exceptions.h"
+#include "text/words.h"
 
 string flags_text(const flag_set& set) {
     string text;
@@ -19,18 +20,28 @@ string flags_text(const flag_set& set) {
 // A lone sign is an empty list and gives an empty set; inside a list every
 // piece between commas counts as it stands, so ",," inserts an empty word.
 void parse_flags(flag_set& set, string& text, char sign) {
-    text.strip_ws();
-    if (std::as_const(text)[0] != sign) return;
-    string list;
-    text.parse(list, text);
-    list.strip_leading(1);
+    std::string_view view(text.c_str());
+    parse_flags(set, view, sign);
+    text = string(view);
+}
+
+void parse_flags(flag_set& set, std::string_view& text, char sign) {
+    text = stripped(text);
+    if (text.empty() || text[0] != sign) return;
+    std::string_view list;
+    next_word(text, list);
+    list.remove_prefix(1);
     set.clear();
     if (list.empty()) return;
-    if (holds_control(list))
-        throw Ex_Arg("parse_flags", "Invalid argument", "Control character in flags " + list);
-    string piece;
-    while (list.parse(piece, ',', list)) add_flag(set, piece);
-    add_flag(set, piece);
+    for (char c : list)
+        if (is_control(c))
+            throw Ex_Arg("parse_flags", "Invalid argument",
+                         "Control character in flags " + string(list));
+    for (size_t comma; (comma = list.find(',')) != std::string_view::npos;) {
+        add_flag(set, string(list.substr(0, comma)));
+        list = stripped(list.substr(comma + 1));
+    }
+    add_flag(set, string(list));
 }
 
 void add_flag(flag_set& set, const string& word) { set.insert(upper(word)); }

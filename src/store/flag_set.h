@@ -3,6 +3,8 @@
 // the minus set is weighed by the route comparison.
 #pragma once
 
+#include <string_view>
+
 #include <set>
 
 #include "text/string.h"
@@ -20,5 +22,7 @@ string flags_text(const flag_set& set);
 // empty set; two commas in a row insert an empty word.
 // Throws Ex_Arg when the list holds a control character.
 void parse_flags(flag_set& set, string& text, char sign);
+// The same over a view, which moves past the list.
+void parse_flags(flag_set& set, std::string_view& text, char sign);
 void add_flag(flag_set& set, const string& word);
 bool has_flag(const flag_set& set, const string& word);

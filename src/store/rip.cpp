@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "text/exceptions.h"
 #include "text/number.h"
@@ -67,8 +68,8 @@ void add_this_node_to_path(rip& r) {
     for (const addr& own : own_addresses) r.seenby.push_back(own);
 }
 
-int hop_count(const string& text) {
-    long n = to_number(text);
+int hop_count(const char* text) {
+    long n = std::strtol(text, nullptr, 10);
     if (n < 0) return 0;
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }

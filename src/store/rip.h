@@ -73,7 +73,7 @@ void add_this_node_to_path(rip& r);
 
 // A hop count as written in a RIP or the route base: the leading decimal
 // number, below 0 read as 0 and above the int range as its largest value.
-int hop_count(const string& text);
+int hop_count(const char* text);
 
 string rip_type_name(unsigned char code);
 unsigned char rip_type_value(const string& name);

@@ -12,15 +12,15 @@ bool leading_number(const char* text, long long& value, const char** end) {
     return true;
 }
 
-bool leading_number_in(const string& text, long long min, long long max, long long& value) {
+bool leading_number_in(const char* text, long long min, long long max, long long& value) {
     long long read = 0;
-    if (!leading_number(text.c_str(), read) || read < min || read > max) return false;
+    if (!leading_number(text, read) || read < min || read > max) return false;
     value = read;
     return true;
 }
 
-int separated_numbers(const string& text, char separator, long long values[], int count) {
-    const char* at = text.c_str();
+int separated_numbers(const char* text, char separator, long long values[], int count) {
+    const char* at = text;
     for (int i = 0; i < count; ++i) {
         if (i > 0) {
             if (*at != separator) return i;

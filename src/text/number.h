@@ -13,8 +13,8 @@ bool leading_number(const char* text, long long& value, const char** end = nullp
 
 // The leading number of text when it lies in min..max. False, with value
 // unchanged, when there is no digit or the number lies outside.
-bool leading_number_in(const string& text, long long min, long long max, long long& value);
+bool leading_number_in(const char* text, long long min, long long max, long long& value);
 
 // Up to count leading numbers separated by one separator character each, as
 // scanf reads "%d/%d/%d": the answer is how many were read.
-int separated_numbers(const string& text, char separator, long long values[], int count);
+int separated_numbers(const char* text, char separator, long long values[], int count);

@@ -93,6 +93,9 @@ string::string() : rep(shared_empty()) {}
 
 string::string(const char* s) : rep(copy_rep(s, text_length(s))) {}
 
+string::string(std::string_view text)
+    : rep(copy_rep(text.data(), static_cast<int>(strnlen(text.data(), text.size())))) {}
+
 string::string(const unsigned char* s) : string(reinterpret_cast<const char*>(s)) {}
 
 string::string(const string& s) : rep(s.rep) { ++rep->refs; }

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 class string_rep {
 public:
@@ -34,6 +35,8 @@ public:
     string();
     string(const char* s);
     string(const unsigned char* s);
+    // A copy of the bytes of text (a NUL among them ends the text).
+    explicit string(std::string_view text);
     string(const string& s);
     virtual ~string();
 
