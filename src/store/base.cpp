@@ -2,6 +2,8 @@
 // losses and next-hop lookups. Every decision visits, in the order of the
 // base, the routes the index offers for the address (every route a pattern
 // test could match); the base file is handled in base_file.cpp.
+#include <utility>
+
 #include "store/base.h"
 
 #include <ctime>
@@ -86,7 +88,7 @@ void base::add_rip(const rip& ad) {
     r.plus_flags = ad.plus_flags;
     r.minus_flags = ad.minus_flags;
     r.not_flags = ad.not_flags;
-    append(r);
+    append(std::move(r));
 }
 
 bool base::process_off(const rip& off, bool force) {
@@ -151,9 +153,9 @@ const route& base::at(std::size_t i) const {
     throw Ex_Arg("base::at", "index out of range", "");
 }
 
-void base::append(const route& r) {
+void base::append(route r) {
     index_.add(r.dest, static_cast<uint32_t>(routes_.size()));
-    routes_.push_back(r);
+    routes_.push_back(std::move(r));
     live_.push_back(true);
     ++live_count_;
     changed_ = true;
@@ -181,5 +183,5 @@ void base::compact() {
     live_.clear();
     live_count_ = 0;
     index_.clear();
-    for (route& r : kept) append(r);
+    for (route& r : kept) append(std::move(r));
 }

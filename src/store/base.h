@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
 #include "addr/addr.h"
 #include "store/rip.h"
 #include "store/route.h"
+#include "store/route_slots.h"
 #include "store/route_index.h"
 #include "text/string.h"
 
@@ -48,7 +48,7 @@ public:
     // or saved, or loaded from RIP_Base.Tmp or with unreadable lines.
     bool changed() const { return changed_; }
 
-    void append(const route& r);
+    void append(route r);
     std::size_t size() const { return live_count_; }
     // The i-th route in order (a walk over the base, for inspection).
     const route& at(std::size_t i) const;
@@ -65,7 +65,7 @@ private:
 
     // The routes in order; a removed route leaves a dead slot behind until
     // the next compaction, so slot numbers stay valid during a decision.
-    std::deque<route> routes_;
+    route_slots routes_;
     std::vector<bool> live_;
     std::size_t live_count_ = 0;
     route_index index_;

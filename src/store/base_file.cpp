@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <utility>
+
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "text/number.h"
@@ -129,7 +131,7 @@ void base::add(const string& line) {
     parse_flags(r.plus_flags, rest, '+');
     parse_flags(r.minus_flags, rest, '-');
     parse_flags(r.not_flags, rest, '!');
-    append(r);
+    append(std::move(r));
 }
 
 // The new base is written and made durable under RIP_Base.Tmp before the
