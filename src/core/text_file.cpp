@@ -1,6 +1,8 @@
 // Reading line-oriented text files; see text_file.h.
 #include "core/text_file.h"
 
+#include <cerrno>
+
 #include "text/exceptions.h"
 #include "core/output.h"
 
@@ -65,4 +67,19 @@ FILE* open_text_file(const string& name, const char* mode, const string& where,
     FILE* f = nullptr;
     throw_if_errno(port::open_stream(name.c_str(), mode, f), where, what);
     return f;
+}
+
+void line_buffer::end_line() {
+    text_ += '\n';
+    if (text_.size() >= piece) flush();
+}
+
+void line_buffer::flush() {
+    if (text_.empty()) return;
+    errno = 0;
+    if (std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size()) {
+        int err = errno;
+        throw Ex_Errno("string::save", "Write error", err ? err : EIO);
+    }
+    text_.clear();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "text/exceptions.h"
 #include "port/files.h"
@@ -83,3 +84,21 @@ void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
 // cannot be opened.
 FILE* open_text_file(const string& name, const char* mode, const string& where,
                      const string& what);
+
+// Lines gathered in memory and written to a stream in large pieces, for
+// files of many lines. A failed write throws the Ex_Errno of string::save.
+class line_buffer {
+public:
+    // REQUIRES: f open for writing; it stays owned by the caller.
+    explicit line_buffer(FILE* f) : file_(f) {}
+    // The next line is appended to text(), then end_line() called.
+    std::string& text() { return text_; }
+    void end_line();
+    // Writes what is gathered; called before the stream is closed.
+    void flush();
+
+private:
+    static constexpr std::size_t piece = 64 * 1024;
+    FILE* file_;
+    std::string text_;
+};

@@ -144,7 +144,12 @@ void base::save() {
     remove_quietly(temporary);
     FILE* out = open_text_file(temporary, "w", "base::save", "Can't create base");
     stream_guard guard(out);
-    foreach([&](const route& r) { route_line(r).save(out); });
+    line_buffer lines(out);
+    foreach([&](const route& r) {
+        append_route_line(lines.text(), r);
+        lines.end_line();
+    });
+    lines.flush();
     throw_if_errno(port::sync_stream(out), "base::save", "Write error");
     throw_if_errno(guard.close(), "base::save", "Write error");
     remove_quietly(old);

@@ -19,19 +19,24 @@ void append_number(std::string& text, long long n, char after) {
 
 void append_flags(std::string& text, char sign, const flag_set& set, char after) {
     text += sign;
-    text += flags_text(set).c_str();
+    if (!set.empty()) text += flags_text(set).c_str();
     if (after) text += after;
 }
 
 }  // namespace
 
-// Built in one buffer: written for every route of every base saved.
 string route_line(const route& r) {
     std::string line;
     line.reserve(128);
-    line += r.dest.to_string().c_str();
+    append_route_line(line, r);
+    return line.c_str();
+}
+
+// Built in place: written for every route of every base saved.
+void append_route_line(std::string& line, const route& r) {
+    r.dest.append_to(line);
     line += ' ';
-    line += r.via.to_string().c_str();
+    r.via.append_to(line);
     line += ' ';
     const transit_time& t = r.transit;
     append_number(line, t.days, '/');
@@ -45,7 +50,6 @@ string route_line(const route& r) {
     append_flags(line, '+', r.plus_flags, ' ');
     append_flags(line, '-', r.minus_flags, ' ');
     append_flags(line, '!', r.not_flags, '\0');
-    return line.c_str();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 #include "addr/addr.h"
 #include "store/flag_set.h"
@@ -34,6 +35,8 @@ struct route {
 
 // "dest via d/m/y h:m:s hops stamp +plus -minus !not", addresses in full.
 string route_line(const route& r);
+// Appends the text of route_line(r) to line.
+void append_route_line(std::string& line, const route& r);
 
 // local minus created, field by field from the seconds up, each field
 // borrowing once from the next (days by 31, months by 12; years do not).

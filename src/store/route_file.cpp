@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/config.h"
@@ -33,9 +34,12 @@ const section_pass specific_first[] = {
 
 bool is_set(int n) { return n != -1; }
 bool no_point(int p) { return p == 0 || p == -1; }
-bool wild_domain(const addr& a) { return a.domain == domain_name("*"); }
+bool wild_domain(const addr& a) {
+    static const domain_name wild("*");
+    return a.domain == wild;
+}
 
-void append_number(std::string& text, int n, const std::string& wild_word) {
+void append_number(std::string& text, int n, std::string_view wild_word) {
     if (n == -1) {
         text += wild_word;
         return;
@@ -57,7 +61,8 @@ bool skipped(const route& r) {
 
 // Each route's section is found once; the sections are then written in
 // the order ROUTEWILDAFTER gives.
-void write_sections(FILE* out, const base& routes) {
+void write_sections(FILE* file, const base& routes) {
+    line_buffer out(file);
     const int count = sizeof specific_first / sizeof specific_first[0];
     std::vector<const route*> in_section[count];
     routes.foreach([&](const route& r) {
@@ -70,7 +75,25 @@ void write_sections(FILE* out, const base& routes) {
         print_debug(specific_first[pass].debug_line);
         for (const route* r : in_section[pass]) write_route_entry(out, *r);
     }
+    out.flush();
 }
+
+// The words of an address in the route file.
+void append_entry_text(std::string& text, const addr& a, std::string_view wild_word) {
+    append_number(text, a.zone, wild_word);
+    text += ':';
+    append_number(text, a.net, wild_word);
+    text += '/';
+    append_number(text, a.node, wild_word);
+    if (cfg.POINTROUTING && a.point != 0) {
+        text += '.';
+        append_number(text, a.point, wild_word);
+    }
+    if (!cfg.STRIPDOMAIN) text.append("@").append(a.domain.c_str());
+}
+
+// WILDWORD, at most 10 characters of it.
+std::string_view wild_word() { return std::string_view(cfg.WILDWORD.c_str()).substr(0, 10); }
 
 }  // namespace
 
@@ -120,26 +143,18 @@ void copy_text_file(FILE* out, const string& name) {
     while (lines.next(piece)) piece.save(out);
 }
 
-void write_route_entry(FILE* out, const route& r) {
+void write_route_entry(line_buffer& out, const route& r) {
     if (skipped(r)) return;
-    string via = route_entry_text(r.via), dest = route_entry_text(r.dest);
-    string line = cfg.ROUTELINE;
-    line.insert(&via, &dest);
-    line.save(out);
+    const std::string_view wild = wild_word();
+    std::string via, dest;
+    append_entry_text(via, r.via, wild);
+    append_entry_text(dest, r.dest, wild);
+    append_filled(out.text(), cfg.ROUTELINE.c_str(), via.c_str(), dest.c_str());
+    out.end_line();
 }
 
 string route_entry_text(const addr& a) {
-    const std::string wild_word = cfg.WILDWORD.substr(0, 10).c_str();
     std::string text;
-    append_number(text, a.zone, wild_word);
-    text += ':';
-    append_number(text, a.net, wild_word);
-    text += '/';
-    append_number(text, a.node, wild_word);
-    if (cfg.POINTROUTING && a.point != 0) {
-        text += '.';
-        append_number(text, a.point, wild_word);
-    }
-    if (!cfg.STRIPDOMAIN) text.append("@").append(a.domain.c_str());
+    append_entry_text(text, a, wild_word());
     return text.c_str();
 }

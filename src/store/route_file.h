@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "addr/addr.h"
+#include "core/text_file.h"
 #include "store/base.h"
 #include "store/route.h"
 #include "text/string.h"
@@ -27,7 +28,7 @@ void copy_text_file(FILE* out, const string& name);
 // Writes one route in ROUTELINE form unless a filter drops it: VIASELF,
 // STRIPDOMAIN without zone, own address as destination or next hop,
 // POINTROUTING off with a point.
-void write_route_entry(FILE* out, const route& r);
+void write_route_entry(line_buffer& out, const route& r);
 
 // An address as written in the route file: WILDWORD (at most 10 characters)
 // for wildcard numbers, the point only with POINTROUTING, the domain unless

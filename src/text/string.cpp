@@ -253,6 +253,13 @@ int string::parse(string& first, char sep, string& rest) const {
     return 1;
 }
 
+void append_filled(std::string& out, const char* t, const char* a, const char* b) {
+    int count = 0;
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(fill_template(t, a, b, nullptr, &count)));
+    fill_template(t, a, b, out.data() + start, &count);
+}
+
 // A missing a or b fills in as the empty text.
 int string::insert(const string* a, const string* b) {
     const char* a_text = a ? a->c_str() : nullptr;

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 class string_rep {
@@ -104,6 +105,10 @@ bool operator<(const string& a, const string& b);
 inline bool operator!=(const string& a, const string& b) { return !(a == b); }
 bool operator==(const string& a, const char* b);
 inline bool operator!=(const string& a, const char* b) { return !(a == b); }
+
+// Appends template t filled as string::insert fills it ("%0" a, "%1".."%9"
+// b, "%%" a percent sign; a null a or b counts as empty) to out.
+void append_filled(std::string& out, const char* t, const char* a, const char* b);
 
 // ASCII-only case changes of a copy.
 string upper(const string& s);
