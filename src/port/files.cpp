@@ -212,6 +212,21 @@ int file_size(const std::string& name, long long& out) {
     return 0;
 }
 
+// The stream is locked once for the chunk rather than once per byte.
+int read_line_chunk(FILE* f, char* buffer, int size) {
+    int n = 0;
+    flockfile(f);
+    while (n < size - 1) {
+        int c = getc_unlocked(f);
+        if (c == EOF) break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    funlockfile(f);
+    buffer[n] = '\0';
+    return n;
+}
+
 int read_whole_file(const std::string& name, std::string& out, long long limit) {
     int fd = open(native(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;

@@ -66,6 +66,12 @@ bool is_directory(const std::string& name);
 int file_mtime(const std::string& name, time_t& out);
 int file_size(const std::string& name, long long& out);
 
+// Reads like fgets (at most size - 1 bytes, up to and including a line
+// feed, NUL-terminated) but returns the number of bytes read, so that a NUL
+// byte inside a line cannot hide the line feed after it. Returns 0 at end
+// of file or on a read error (ferror tells which).
+int read_line_chunk(FILE* f, char* buffer, int size);
+
 // The whole content of a file, read in one go; EFBIG (out untouched) when
 // the file holds more than limit bytes.
 int read_whole_file(const std::string& name, std::string& out, long long limit);

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "port/files.h"
 #include "text/exceptions.h"
 
 namespace {
@@ -311,22 +312,6 @@ namespace {
 
 const int chunk_size = 4096;
 
-// Reads like fgets (at most size - 1 bytes, up to and including a line
-// feed) but returns the number of bytes read, so that a NUL byte inside a
-// line cannot hide the line feed after it. Returns 0 at end of file or on
-// a read error.
-int read_chunk(char* buffer, int size, FILE* f) {
-    int n = 0;
-    while (n < size - 1) {
-        int c = std::getc(f);
-        if (c == EOF) break;
-        buffer[n++] = static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    buffer[n] = '\0';
-    return n;
-}
-
 }  // namespace
 
 // The chunks of a long line are gathered in a buffer that grows by doubling,
@@ -339,7 +324,7 @@ void string::load(FILE* f, bool* held_nul) {
     std::string line;
     char chunk[chunk_size];
     for (bool started = false;; started = true) {
-        int n = read_chunk(chunk, chunk_size, f);
+        int n = port::read_line_chunk(f, chunk, chunk_size);
         if (n == 0) {
             int err = errno;
             if (std::ferror(f)) throw Ex_Errno("string::load", "Read error", err ? err : EIO);
