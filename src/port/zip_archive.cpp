@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,8 +23,8 @@ int fail(std::string& error, const std::string& text) {
     return EIO;
 }
 
-int add_member(zip_t* z, member_deflater& deflater, const zip_member& m, std::string& error) {
-    zip_source_t* source = deflater.source(z, m.data, error);
+int add_member(zip_t* z, const zip_member& m, deflated_member&& data, std::string& error) {
+    zip_source_t* source = deflated_source(z, std::move(data), error);
     if (!source) return EIO;
     zip_int64_t index = zip_file_add(z, m.name.c_str(), source, ZIP_FL_ENC_GUESS);
     if (index < 0) {
@@ -66,10 +67,12 @@ int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::s
     }
     zip_error_fini(&e);
     zip_source_keep(memory);
-    int err = 0;
-    member_deflater deflater;
-    for (const zip_member& m : members)
-        if ((err = add_member(z, deflater, m, error)) != 0) break;
+    std::vector<const std::string*> texts;
+    for (const zip_member& m : members) texts.push_back(&m.data);
+    std::vector<deflated_member> deflated;
+    int err = deflate_members(texts, deflated) ? 0 : fail(error, "can't deflate a member");
+    for (std::size_t i = 0; !err && i < members.size(); ++i)
+        err = add_member(z, members[i], std::move(deflated[i]), error);
     if (!err && zip_close(z) != 0) err = fail(error, zip_strerror(z));
     if (err) zip_discard(z);
     zip_stat_t st;

@@ -56,5 +56,31 @@ TEST(ZipArchive, MembersComeBackWholeAndInOrder) {
     EXPECT_LT(read_file(name).size(), 300000 + text.size() / 2) << "the text was deflated";
 }
 
+// A bundle of many members is deflated by two threads; each member still
+// comes back as itself, in its place.
+TEST(ZipArchive, ManyMembersComeBackInTheirPlaces) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::vector<zip_member> members;
+    for (int i = 0; i < 301; ++i)
+        members.push_back({"rip" + std::to_string(10000 + i) + ".rip",
+                           "type AD\nad 2:5020/" + std::to_string(i) + "\n" + noise(i % 7 * 100)});
+    const std::string name = dir.file("many.riz");
+    std::string error;
+    ASSERT_EQ(write_zip(name, members, error), 0) << error;
+    zip_reader reader;
+    ASSERT_EQ(reader.open(name, error), 0) << error;
+    ASSERT_EQ(reader.count(), 301);
+    for (int i = 0; i < reader.count(); i += 25) {
+        std::string stored;
+        bool plain = false;
+        reader.entry(i, stored, plain);
+        EXPECT_EQ(stored, members[i].name);
+        const std::string to = dir.file(stored);
+        ASSERT_EQ(reader.extract(i, to, error), 0) << error;
+        EXPECT_EQ(read_file(to), members[i].data) << stored;
+    }
+}
+
 }  // namespace
 }  // namespace port

@@ -3,29 +3,77 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <zlib.h>
 
 namespace port {
 
 namespace {
 
-// The member libzip reads through the source: deflated bytes and the stat
+// Below this many members a second thread costs more than it saves.
+const std::size_t shared_from = 64;
+
+// A raw deflate stream (no zlib header) as zip members hold it; a small hash
+// table keeps the reset between members cheap.
+class member_deflater {
+public:
+    member_deflater() {
+        ready_ = deflateInit2(&stream_, 1, Z_DEFLATED, -MAX_WBITS, 4, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~member_deflater() {
+        if (ready_) deflateEnd(&stream_);
+    }
+    member_deflater(const member_deflater&) = delete;
+    member_deflater& operator=(const member_deflater&) = delete;
+
+    bool deflate_one(const std::string& data, deflated_member& out) {
+        if (!ready_ || deflateReset(&stream_) != Z_OK) return false;
+        out.bytes.resize(deflateBound(&stream_, data.size()));
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        stream_.avail_in = static_cast<uInt>(data.size());
+        stream_.next_out = reinterpret_cast<Bytef*>(out.bytes.data());
+        stream_.avail_out = static_cast<uInt>(out.bytes.size());
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) return false;
+        out.bytes.resize(stream_.total_out);
+        out.size = data.size();
+        out.crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+        return true;
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+bool deflate_range(const std::vector<const std::string*>& texts, std::vector<deflated_member>& out,
+                   std::size_t from, std::size_t to) {
+    member_deflater deflater;
+    for (std::size_t i = from; i < to; ++i)
+        if (!deflater.deflate_one(*texts[i], out[i])) return false;
+    return true;
+}
+
+// What libzip reads through the source: the deflated bytes, and the stat
 // that tells libzip what they are.
-struct deflated {
-    std::string bytes;
-    size_t at = 0;
+struct served {
+    deflated_member member;
+    std::size_t at = 0;
     zip_stat_t stat;
     zip_error_t error;
 };
 
 zip_int64_t serve(void* state, void* out, zip_uint64_t length, zip_source_cmd_t command) {
-    deflated* m = static_cast<deflated*>(state);
+    served* m = static_cast<served*>(state);
+    const std::string& bytes = m->member.bytes;
     switch (command) {
     case ZIP_SOURCE_OPEN:
         m->at = 0;
         return 0;
     case ZIP_SOURCE_READ: {
-        size_t n = std::min(static_cast<size_t>(length), m->bytes.size() - m->at);
-        std::memcpy(out, m->bytes.data() + m->at, n);
+        std::size_t n = std::min(static_cast<std::size_t>(length), bytes.size() - m->at);
+        std::memcpy(out, bytes.data() + m->at, n);
         m->at += n;
         return static_cast<zip_int64_t>(n);
     }
@@ -53,40 +101,34 @@ zip_int64_t serve(void* state, void* out, zip_uint64_t length, zip_source_cmd_t 
 
 }  // namespace
 
-// A raw deflate stream (no zlib header) as zip members hold it; a small hash
-// table keeps the reset between members cheap.
-member_deflater::member_deflater() {
-    ready_ = deflateInit2(&stream_, 1, Z_DEFLATED, -MAX_WBITS, 4, Z_DEFAULT_STRATEGY) == Z_OK;
+// The second half goes to a helper thread; when no thread can be had, this
+// one deflates it too.
+bool deflate_members(const std::vector<const std::string*>& texts,
+                     std::vector<deflated_member>& out) {
+    out.assign(texts.size(), deflated_member{});
+    const std::size_t n = texts.size(), half = n / 2;
+    if (n < shared_from) return deflate_range(texts, out, 0, n);
+    bool second_ok = false;
+    std::thread helper;
+    try {
+        helper = std::thread([&] { second_ok = deflate_range(texts, out, half, n); });
+    } catch (const std::system_error&) {
+        return deflate_range(texts, out, 0, n);
+    }
+    bool first_ok = deflate_range(texts, out, 0, half);
+    helper.join();
+    return first_ok && second_ok;
 }
 
-member_deflater::~member_deflater() {
-    if (ready_) deflateEnd(&stream_);
-}
-
-zip_source_t* member_deflater::source(zip_t* z, const std::string& data, std::string& error) {
-    if (!ready_ || deflateReset(&stream_) != Z_OK) {
-        error = "can't set up the compressor";
-        return nullptr;
-    }
-    deflated* m = new deflated;
-    m->bytes.resize(deflateBound(&stream_, data.size()));
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream_.avail_in = static_cast<uInt>(data.size());
-    stream_.next_out = reinterpret_cast<Bytef*>(m->bytes.data());
-    stream_.avail_out = static_cast<uInt>(m->bytes.size());
-    if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) {
-        delete m;
-        error = "can't deflate a member";
-        return nullptr;
-    }
-    m->bytes.resize(stream_.total_out);
+zip_source_t* deflated_source(zip_t* z, deflated_member&& member, std::string& error) {
+    served* m = new served;
+    m->member = std::move(member);
     zip_stat_init(&m->stat);
     m->stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-    m->stat.size = data.size();
-    m->stat.comp_size = m->bytes.size();
+    m->stat.size = m->member.size;
+    m->stat.comp_size = m->member.bytes.size();
     m->stat.comp_method = ZIP_CM_DEFLATE;
-    m->stat.crc = static_cast<zip_uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    m->stat.crc = m->member.crc;
     zip_error_init(&m->error);
     zip_source_t* source = zip_source_function(z, serve, m);
     if (!source) {
