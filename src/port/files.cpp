@@ -1,6 +1,7 @@
 // POSIX implementation of files.h.
 #include "port/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -227,22 +228,26 @@ int read_line_chunk(FILE* f, char* buffer, int size) {
     return n;
 }
 
+// Read without asking the size first: a short read of a regular file is its
+// end, so a small file costs one read.
 int read_whole_file(const std::string& name, std::string& out, long long limit) {
     int fd = open(native(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
-    struct stat st;
-    int rc = fstat(fd, &st) != 0 ? errno : st.st_size > limit ? EFBIG : 0;
-    std::string buffer;
-    if (rc == 0) buffer.resize(static_cast<size_t>(st.st_size) + 1);
+    std::string buffer(16384, '\0');
     size_t got = 0;
-    while (rc == 0) {
+    int rc = 0;
+    for (;;) {
         ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) rc = errno;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
-        if (got > static_cast<size_t>(limit)) rc = EFBIG;
-        else if (got == buffer.size()) buffer.resize(buffer.size() * 2);
+        if (got > static_cast<size_t>(limit)) {
+            rc = EFBIG;
+            break;
+        }
+        if (got < buffer.size()) break;
+        buffer.resize(std::min<size_t>(buffer.size() * 2, static_cast<size_t>(limit) + 1));
     }
     close(fd);
     if (rc != 0) return rc;
