@@ -2,6 +2,7 @@
 // Reading a RIP file is in rip_reader.cpp.
 #include "store/rip.h"
 
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,23 @@ unsigned char rip_type_value(const string& name) {
 
 rip::rip() = default;
 
+namespace {
+
+void append_decimal(std::string& t, long long n, char after) {
+    char digits[24];
+    t.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    if (after) t += after;
+}
+
+void append_flag_list(std::string& t, const char* sign, const flag_set& set) {
+    t.append(sign);
+    if (!set.empty()) t.append(flags_text(set).c_str());
+}
+
+}  // namespace
+
+// Built in one reserved buffer: a pass writes one for every link of every
+// RIP it passes on.
 std::string rip::text() const {
     std::string t;
     t.reserve(320 + 40 * (path.size() + seenby.size()));
@@ -108,20 +126,25 @@ std::string rip::text() const {
     from.append_to(t);
     t.append(" RIF\n");
     address_line("to", to);
-    char created_text[80];
-    std::snprintf(created_text, sizeof created_text, "%d/%d/%d %d:%d:%d", created.tm_mday,
-                  created.tm_mon + 1, created.tm_year, created.tm_hour, created.tm_min,
-                  created.tm_sec);
-    line("created", created_text);
+    t.append("created ");
+    append_decimal(t, created.tm_mday, '/');
+    append_decimal(t, created.tm_mon + 1, '/');
+    append_decimal(t, created.tm_year, ' ');
+    append_decimal(t, created.tm_hour, ':');
+    append_decimal(t, created.tm_min, ':');
+    append_decimal(t, created.tm_sec, '\n');
     address_line("creator", creator);
-    t.append("flags +").append(flags_text(plus_flags).c_str());
-    t.append(" -").append(flags_text(minus_flags).c_str());
-    t.append(" !").append(flags_text(not_flags).c_str()).append("\n");
+    append_flag_list(t, "flags +", plus_flags);
+    append_flag_list(t, " -", minus_flags);
+    append_flag_list(t, " !", not_flags);
+    t.append("\n");
     if (type == RIP_AD) address_line("ad", ad);
     if (type == RIP_OFF) address_line("off", off);
     if (type == RIP_SEARCH) line("search", search.c_str());
-    if (type == RIP_AD || type == RIP_OFF || type == RIP_SEARCH)
-        t.append("hops ").append(std::to_string(hops)).append("\n");
+    if (type == RIP_AD || type == RIP_OFF || type == RIP_SEARCH) {
+        t.append("hops ");
+        append_decimal(t, hops, '\n');
+    }
     for (const addr& a : path) address_line("path", a);
     for (const addr& a : seenby) address_line("seenby", a);
     for (const string& extra : extra_lines) t.append(extra.c_str()).append("\n");
