@@ -204,12 +204,16 @@ void VaskApp::finish() {
 
 // Without ZIPCMD a RIP goes straight into its link's bundle; no file of its
 // own is written.
-void VaskApp::send_rip_to_link(rip r, vask::link l, bool check) {
+// The RIP is copied only for a link that takes it.
+void VaskApp::send_rip_to_link(const rip& r, const vask::link& l, bool check) {
+    if (check && refused_by_link(r, l)) return;
     if (!cfg.ZIPCMD_set) {
-        if (prepare_rip_for_link(r, l, check)) rip_bundles.add_text(r.text(), l.address);
+        rip out = r;
+        prepare_rip_for_link(out, l, false);
+        rip_bundles.add_text(out.text(), l.address);
         return;
     }
-    string name = write_rip_for_link(r, l, check);
+    string name = write_rip_for_link(r, l, false);
     if (!name.empty()) rip_bundles.add(name, l.address);
 }
 

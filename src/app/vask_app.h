@@ -37,7 +37,7 @@ public:
 
     // Writes r for l into DIR/out unless refused and adds the file to l's
     // bundle, which leaves when the bundles are flushed.
-    void send_rip_to_link(rip r, vask::link l, bool check) override;
+    void send_rip_to_link(const rip& r, const vask::link& l, bool check) override;
 
     zip_list rip_bundles;
     base route_base;

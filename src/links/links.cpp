@@ -102,7 +102,7 @@ void links::foreach(const rip& r, bool check) {
     if (failed) throw Ex_Fail("links::foreach", "Some link failed", "");
 }
 
-void links::send_rip_to_link(rip r, vask::link l, bool check) {
+void links::send_rip_to_link(const rip& r, const vask::link& l, bool check) {
     throw Ex_Fail("links::send_rip_to_link", "No outbound for RIPs to links",
                   l.address.to_string());
 }

@@ -34,8 +34,8 @@ public:
     // Records an incoming PING: flags, capabilities, delays, average line.
     void got_ping(const rip& r);
 
-    // Offers r to every link in order through send_rip_to_link, each with
-    // its own copies; failures are reported and summed up as Ex_Fail
+    // Offers r to every link in order through send_rip_to_link, which
+    // copies what it changes; failures are reported and summed up as Ex_Fail
     // "Some link failed" after the last link.
     void foreach(const rip& r, bool check);
     // Sends a fresh PING from the main address to every link.
@@ -43,7 +43,7 @@ public:
 
     // Writes r for l unless refused. The application supplies it; a link set
     // on its own has nowhere to put RIPs and fails with Ex_Fail.
-    virtual void send_rip_to_link(rip r, vask::link l, bool check);
+    virtual void send_rip_to_link(const rip& r, const vask::link& l, bool check);
 
     std::vector<vask::link> records;  // in "links.cfg" order, duplicates kept
     bool loaded = false;

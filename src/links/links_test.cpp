@@ -23,10 +23,11 @@ rip from_rip(const char* from, unsigned char type = RIP_AD) {
 // Records what foreach hands over; fails for one chosen link address.
 class recording_links : public links {
 public:
-    void send_rip_to_link(rip r, vask::link l, bool check) override {
+    void send_rip_to_link(const rip& r, const vask::link& l, bool check) override {
         if (l.address == failing) throw Ex_Fail("test", "refused", "");
-        r.hops += 1;  // changes made for one link must not reach the next
-        sent.push_back({r, l, check});
+        rip mine = r;
+        mine.hops += 1;  // changes made for one link must not reach the next
+        sent.push_back({mine, l, check});
     }
     struct call {
         rip r;

@@ -70,7 +70,7 @@ TEST_F(PingTest, MarkPingFailsWhenTheStampCannotBeCreated) {
 
 class collecting_links : public links {
 public:
-    void send_rip_to_link(rip r, vask::link l, bool check) override {
+    void send_rip_to_link(const rip& r, const vask::link& l, bool check) override {
         sent.push_back(r);
         checked = checked || check;
     }

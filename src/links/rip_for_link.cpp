@@ -10,9 +10,7 @@
 #include "port/file_handle.h"
 #include "port/files.h"
 
-namespace {
-
-bool refused(const rip& r, const vask::link& l) {
+bool refused_by_link(const rip& r, const vask::link& l) {
     const string to = l.address.to_string();
     if (r.type == RIP_AD && !l.out_rules.admits(r)) {
         print_info("    Will not come to " + to + " due to restriction");
@@ -24,6 +22,8 @@ bool refused(const rip& r, const vask::link& l) {
     }
     return false;
 }
+
+namespace {
 
 // A new file in DIR/out, created at once under a free name (DIR/out made
 // when the first one finds it missing).
@@ -44,7 +44,7 @@ string create_out_file(port::file_handle& file) {
 }  // namespace
 
 bool prepare_rip_for_link(rip& r, const vask::link& l, bool check) {
-    if (check && refused(r, l)) return false;
+    if (check && refused_by_link(r, l)) return false;
     print_info("    Will come to " + l.address.to_string());
     if (r.type == RIP_AD) r.age_by(l.out_rules.time_plus);
     r.from = l.our_address;

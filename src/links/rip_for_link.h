@@ -8,6 +8,10 @@
 #include "store/rip.h"
 #include "text/string.h"
 
+// Whether l refuses r: an AD its OUT rules refuse, or any RIP its address
+// has seen (info line).
+bool refused_by_link(const rip& r, const vask::link& l);
+
 // With check, an AD refused by l's OUT rules, or any RIP that l's address
 // has seen, is refused (info line) and false returned. Otherwise an AD is
 // aged by the OUT delay and FROM and TO become l's addresses.

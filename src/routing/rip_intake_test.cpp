@@ -23,7 +23,7 @@ addr link_b() { return addr(string("2:5020/3")); }
 // would be sent to a link is recorded instead.
 class recording_links : public links {
 public:
-    void send_rip_to_link(rip r, vask::link l, bool check) override {
+    void send_rip_to_link(const rip& r, const vask::link& l, bool check) override {
         sent.push_back({r, l.address});
     }
     struct call {
