@@ -229,15 +229,17 @@ int read_line_chunk(FILE* f, char* buffer, int size) {
 }
 
 // Read without asking the size first: a short read of a regular file is its
-// end, so a small file costs one read.
+// end, so a small file costs one read, into a buffer on the stack.
 int read_whole_file(const std::string& name, std::string& out, long long limit) {
     int fd = open(native(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;
-    std::string buffer(16384, '\0');
-    size_t got = 0;
+    char first[16384];
+    std::string buffer;
+    size_t got = 0, room = sizeof first;
+    char* at = first;
     int rc = 0;
     for (;;) {
-        ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
+        ssize_t n = read(fd, at + got, room - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) rc = errno;
         if (n <= 0) break;
@@ -246,13 +248,20 @@ int read_whole_file(const std::string& name, std::string& out, long long limit) 
             rc = EFBIG;
             break;
         }
-        if (got < buffer.size()) break;
-        buffer.resize(std::min<size_t>(buffer.size() * 2, static_cast<size_t>(limit) + 1));
+        if (got < room) break;
+        room = std::min<size_t>(room * 2, static_cast<size_t>(limit) + 1);
+        if (at == first) buffer.assign(first, got);
+        buffer.resize(room);
+        at = buffer.data();
     }
     close(fd);
     if (rc != 0) return rc;
-    buffer.resize(got);
-    out.swap(buffer);
+    if (at == first) {
+        out.assign(first, got);
+    } else {
+        buffer.resize(got);
+        out.swap(buffer);
+    }
     return 0;
 }
 
