@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,24 +13,6 @@
 namespace port {
 
 namespace {
-
-// In the child: the signals the parent ignores get their default action
-// back (an ignored disposition would survive the exec) and the program's standard output joins standard error (ours is kept
-// for the system's own results), then the program replaces the child; when
-// it cannot, the child ends with 127 without returning into the caller's code.
-[[noreturn]] void exec_child(const char* program, char* const* argv,
-                             bool search_path, const char* dir) {
-    if (dir != nullptr && chdir(dir) != 0) _exit(127);
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    signal(SIGUSR1, SIG_DFL);
-    signal(SIGUSR2, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    if (search_path)
-        execvp(program, argv);
-    else
-        execv(program, argv);
-    _exit(127);
-}
 
 int wait_status(pid_t child) {
     int status = 0;
@@ -40,14 +23,57 @@ int wait_status(pid_t child) {
     return WEXITSTATUS(status);
 }
 
+// What the child is given: the signals the parent ignores get their default
+// action back (an ignored disposition would survive the exec), and the
+// program's standard output joins standard error (ours is kept for the
+// system's own results).
+struct child_setup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    int error = 0;
+
+    explicit child_setup(const char* dir) {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGUSR1);
+        sigaddset(&defaults, SIGUSR2);
+        sigaddset(&defaults, SIGPIPE);
+        error = posix_spawnattr_setsigdefault(&attributes, &defaults);
+        if (!error) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        if (!error && dir) error = posix_spawn_file_actions_addchdir_np(&actions, dir);
+        if (!error) error = posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~child_setup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    child_setup(const child_setup&) = delete;
+    child_setup& operator=(const child_setup&) = delete;
+};
+
 // Starts `program` with the argument vector (ending in nullptr) and waits.
-// Everything the child needs is built before the fork.
+// The child shares our memory until its exec (posix_spawn), so starting it
+// costs nothing in proportion to our size. A program that cannot be run
+// gives 127, as a shell reports it; -1 when no process can be made.
 int spawn(const char* program, char* const* argv, bool search_path,
           const char* dir = nullptr) {
     fflush(nullptr);  // pending output of ours comes before the child's
-    pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) exec_child(program, argv, search_path, dir);
+    child_setup setup(dir);
+    if (setup.error) {
+        errno = setup.error;
+        return -1;
+    }
+    pid_t child = 0;
+    int err = search_path
+                  ? posix_spawnp(&child, program, &setup.actions, &setup.attributes, argv, environ)
+                  : posix_spawn(&child, program, &setup.actions, &setup.attributes, argv, environ);
+    if (err == EAGAIN || err == ENOMEM) {
+        errno = err;
+        return -1;
+    }
+    if (err) return 127;
     return wait_status(child);
 }
 
