@@ -94,8 +94,10 @@ string::string() : rep(shared_empty()) {}
 
 string::string(const char* s) : rep(copy_rep(s, text_length(s))) {}
 
+// An empty view may have no text at all.
 string::string(std::string_view text)
-    : rep(copy_rep(text.data(), static_cast<int>(strnlen(text.data(), text.size())))) {}
+    : rep(text.empty() ? shared_empty()
+                       : copy_rep(text.data(), static_cast<int>(strnlen(text.data(), text.size())))) {}
 
 string::string(const unsigned char* s) : string(reinterpret_cast<const char*>(s)) {}
 

@@ -475,6 +475,13 @@ TEST(String, DomainRulesWinOverTheOthers) {
     EXPECT_TRUE(domain_text("[x") < string("{x"));
 }
 
+TEST(String, MadeFromAView) {
+    EXPECT_TRUE(string(std::string_view()).empty());
+    const char bytes[] = {'a', 'b', '\0', 'c'};
+    EXPECT_EQ(text(string(std::string_view(bytes, 4))), "ab");
+    EXPECT_EQ(text(string(std::string_view("word rest").substr(0, 4))), "word");
+}
+
 TEST(String, CaseConversionsAndNumbers) {
     const string s("aZ9_\xe9");
     EXPECT_EQ(text(upper(s)), "AZ9_\xe9");
