@@ -1,13 +1,53 @@
-// The allocator's treatment of freed memory; see memory.h.
+// The allocator's treatment of memory; see memory.h.
 #include "port/memory.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace port {
 
+namespace {
+
+const std::size_t large_page = 2u << 20;
+const std::size_t piece = 3u << 20;  // below the mmap threshold: from the heap
+const int pieces = 22;               // about 64 MiB
+
+// The heap is grown by the pieces, which lie end to end at the start of a
+// run; that stretch is marked for large pages and handed back to the
+// allocator, which keeps it (the trim threshold lies above it). Nothing is
+// marked when the pieces are not contiguous.
+void reserve_large_pages() {
+    char* taken[pieces];
+    int got = 0;
+    bool contiguous = true;
+    for (; got < pieces; ++got) {
+        taken[got] = static_cast<char*>(std::malloc(piece));
+        if (!taken[got]) break;
+        if (got > 0 && (taken[got] < taken[got - 1] ||
+                        taken[got] - taken[got - 1] > static_cast<std::ptrdiff_t>(piece + 64)))
+            contiguous = false;
+    }
+    if (got == pieces && contiguous) {
+        auto lo = reinterpret_cast<std::uintptr_t>(taken[0]);
+        auto hi = reinterpret_cast<std::uintptr_t>(taken[pieces - 1]) + piece;
+        std::uintptr_t from = (lo + large_page - 1) & ~(large_page - 1);
+        std::uintptr_t to = hi & ~(large_page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+    while (got > 0) std::free(taken[--got]);
+}
+
+}  // namespace
+
 void keep_freed_memory() {
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#ifndef VASK_SANITIZE
+    reserve_large_pages();
+#endif
 }
 
 }  // namespace port
