@@ -1,7 +1,6 @@
 // Address parsing, text form, comparison and matching; see addr.h.
 #include "addr/addr.h"
 
-#include <charconv>
 #include <string>
 
 #include <cctype>
@@ -168,9 +167,7 @@ void append_component(std::string& text, int n) {
         text += '*';
         return;
     }
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    text.append(digits, end);
+    append_decimal(text, n);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // Reading a RIP file is in rip_reader.cpp.
 #include "store/rip.h"
 
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -93,12 +92,6 @@ unsigned char rip_type_value(const string& name) {
 rip::rip() = default;
 
 namespace {
-
-void append_decimal(std::string& t, long long n, char after) {
-    char digits[24];
-    t.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-    if (after) t += after;
-}
 
 void append_flag_list(std::string& t, const char* sign, const flag_set& set) {
     t.append(sign);

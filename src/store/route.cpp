@@ -2,20 +2,13 @@
 // better rules; see route.h.
 #include "store/route.h"
 
-#include <charconv>
 #include <string>
 
 #include "core/config.h"
 #include "core/output.h"
+#include "text/number.h"
 
 namespace {
-
-void append_number(std::string& text, long long n, char after) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    text.append(digits, end);
-    text += after;
-}
 
 void append_flags(std::string& text, char sign, const flag_set& set, char after) {
     text += sign;
@@ -39,14 +32,14 @@ void append_route_line(std::string& line, const route& r) {
     r.via.append_to(line);
     line += ' ';
     const transit_time& t = r.transit;
-    append_number(line, t.days, '/');
-    append_number(line, t.months, '/');
-    append_number(line, t.years, ' ');
-    append_number(line, t.hours, ':');
-    append_number(line, t.minutes, ':');
-    append_number(line, t.seconds, ' ');
-    append_number(line, r.hops, ' ');
-    append_number(line, r.stamp, ' ');
+    append_decimal(line, t.days, '/');
+    append_decimal(line, t.months, '/');
+    append_decimal(line, t.years, ' ');
+    append_decimal(line, t.hours, ':');
+    append_decimal(line, t.minutes, ':');
+    append_decimal(line, t.seconds, ' ');
+    append_decimal(line, r.hops, ' ');
+    append_decimal(line, r.stamp, ' ');
     append_flags(line, '+', r.plus_flags, ' ');
     append_flags(line, '-', r.minus_flags, ' ');
     append_flags(line, '!', r.not_flags, '\0');

@@ -2,7 +2,6 @@
 #include "store/route_file.h"
 
 #include <cerrno>
-#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/output.h"
+#include "text/number.h"
 #include "core/text_file.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
@@ -44,8 +44,7 @@ void append_number(std::string& text, int n, std::string_view wild_word) {
         text += wild_word;
         return;
     }
-    char digits[16];
-    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    append_decimal(text, n);
 }
 
 bool skipped(const route& r) {

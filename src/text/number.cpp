@@ -1,6 +1,7 @@
-// Decimal numbers from outside text; see number.h.
+// Decimal numbers read from outside text and written into it; see number.h.
 #include "text/number.h"
 
+#include <charconv>
 #include <cstdlib>
 
 bool leading_number(const char* text, long long& value, const char** end) {
@@ -29,4 +30,10 @@ int separated_numbers(const char* text, char separator, long long values[], int 
         if (!leading_number(at, values[i], &at)) return i;
     }
     return count;
+}
+
+void append_decimal(std::string& text, long long n, char after) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    if (after) text += after;
 }

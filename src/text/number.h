@@ -1,8 +1,11 @@
-// Decimal numbers read from outside text (files, RIPs, the command line).
+// Decimal numbers read from outside text (files, RIPs, the command line),
+// and written into the system's own files.
 // Every reader here gives a value in 64 bits and never overflows: a number
 // with more digits than fit is held at the largest value of its sign, so a
 // range check after it refuses the number instead of taking a wrapped one.
 #pragma once
+
+#include <string>
 
 #include "text/string.h"
 
@@ -18,3 +21,6 @@ bool leading_number_in(const char* text, long long min, long long max, long long
 // Up to count leading numbers separated by one separator character each, as
 // scanf reads "%d/%d/%d": the answer is how many were read.
 int separated_numbers(const char* text, char separator, long long values[], int count);
+
+// Appends the decimal digits of n to text, then `after` unless it is NUL.
+void append_decimal(std::string& text, long long n, char after = '\0');
