@@ -203,8 +203,7 @@ void VaskApp::finish() {
 }
 
 // Without ZIPCMD a RIP goes straight into its link's bundle; no file of its
-// own is written.
-// The RIP is copied only for a link that takes it.
+// own is written. The RIP is copied only for a link that takes it.
 void VaskApp::send_rip_to_link(const rip& r, const vask::link& l, bool check) {
     if (check && refused_by_link(r, l)) return;
     if (!cfg.ZIPCMD_set) {

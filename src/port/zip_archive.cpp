@@ -49,10 +49,6 @@ int write_all(int fd, const char* data, size_t n) {
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The archive of the members, built in memory.
 int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::string& error) {
     zip_error_t e;

@@ -2,11 +2,10 @@
 // losses and next-hop lookups. Every decision visits, in the order of the
 // base, the routes the index offers for the address (every route a pattern
 // test could match); the base file is handled in base_file.cpp.
-#include <utility>
-
 #include "store/base.h"
 
 #include <ctime>
+#include <utility>
 
 #include "core/config.h"
 #include "text/exceptions.h"

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <string>
 #include <string_view>
-
 #include <utility>
 
 #include "core/config.h"

@@ -1,7 +1,6 @@
 // Piecewise line reader; see line_pieces.h.
 #include "store/line_pieces.h"
 
-#include <cstring>
 #include <string>
 
 bool line_pieces::next(string& piece) {

@@ -2,34 +2,23 @@
 // for every address comparison, so nothing is copied.
 #include "text/domain.h"
 
-#include <cstring>
+#include <string_view>
+
+#include "text/words.h"
 
 namespace {
 
-struct piece {
-    const char* text;
-    int length;
-};
-
 struct domain_parts {
-    piece label;
-    piece rest;
+    std::string_view label;
+    std::string_view rest;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_trailing_space(char c) { return is_blank(c) || (c >= '\n' && c <= '\r'); }
-
-// The first label (up to the first '.') and the rest after it, blanks
-// stripped from both ends of the rest.
+// The first label (up to the first '.') and the rest after it, stripped.
 domain_parts split_domain(const string& d) {
-    const char* text = d.c_str();
-    const char* dot = std::strchr(text, '.');
-    if (!dot) return {{text, static_cast<int>(std::strlen(text))}, {text, 0}};
-    const char* rest = dot + 1;
-    while (is_blank(*rest)) ++rest;
-    int n = static_cast<int>(std::strlen(rest));
-    while (n > 0 && is_trailing_space(rest[n - 1])) --n;
-    return {{text, static_cast<int>(dot - text)}, {rest, n}};
+    const std::string_view text(d.c_str());
+    const size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return {text, {}};
+    return {text.substr(0, dot), stripped(text.substr(dot + 1))};
 }
 
 unsigned char fold(char c) {
@@ -38,13 +27,13 @@ unsigned char fold(char c) {
 }
 
 // Byte order of the two pieces lowered, as strcmp would give it.
-int compare_lowered(piece a, piece b) {
-    int n = a.length < b.length ? a.length : b.length;
-    for (int i = 0; i < n; ++i) {
-        int d = fold(a.text[i]) - fold(b.text[i]);
+int compare_lowered(std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        int d = fold(a[i]) - fold(b[i]);
         if (d != 0) return d;
     }
-    return a.length - b.length;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 // Order of two domains: the first labels, then the rests, which count only
@@ -52,7 +41,7 @@ int compare_lowered(piece a, piece b) {
 int compare_domains(const string& a, const string& b) {
     domain_parts pa = split_domain(a), pb = split_domain(b);
     int d = compare_lowered(pa.label, pb.label);
-    if (d != 0 || pa.rest.length == 0 || pb.rest.length == 0) return d;
+    if (d != 0 || pa.rest.empty() || pb.rest.empty()) return d;
     return compare_lowered(pa.rest, pb.rest);
 }
 

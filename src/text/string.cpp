@@ -12,12 +12,9 @@
 
 #include "port/files.h"
 #include "text/exceptions.h"
+#include "text/words.h"
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-bool is_trailing_space(char c) { return is_blank(c) || (c >= '\n' && c <= '\r'); }
 
 int text_length(const char* s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
 

@@ -1,13 +1,6 @@
 // Word splitting over views; see words.h.
 #include "text/words.h"
 
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_trailing_space(char c) { return is_blank(c) || (c >= '\n' && c <= '\r'); }
-
-}  // namespace
-
 std::string_view stripped(std::string_view text) {
     size_t start = 0;
     while (start < text.size() && is_blank(text[start])) ++start;

@@ -7,6 +7,10 @@
 
 #include <string_view>
 
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// A blank, a tab or a line end (LF, VT, FF, CR).
+inline bool is_trailing_space(char c) { return is_blank(c) || (c >= '\n' && c <= '\r'); }
+
 // text without blanks and tabs in front and blanks, tabs and line ends behind.
 std::string_view stripped(std::string_view text);
 
