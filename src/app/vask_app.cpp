@@ -203,13 +203,11 @@ void VaskApp::finish() {
 }
 
 // Without ZIPCMD a RIP goes straight into its link's bundle; no file of its
-// own is written. The RIP is copied only for a link that takes it.
+// own is written. Only its head is made for each link.
 void VaskApp::send_rip_to_link(const rip& r, const vask::link& l, bool check) {
     if (check && refused_by_link(r, l)) return;
     if (!cfg.ZIPCMD_set) {
-        rip out = r;
-        prepare_rip_for_link(out, l, false);
-        rip_bundles.add_text(out.text(), l.address);
+        rip_bundles.add_text(head_for_link(r, l), r.tail_text(), l.address);
         return;
     }
     string name = write_rip_for_link(r, l, false);

@@ -43,13 +43,30 @@ string create_out_file(port::file_handle& file) {
 
 }  // namespace
 
-bool prepare_rip_for_link(rip& r, const vask::link& l, bool check) {
-    if (check && refused_by_link(r, l)) return false;
+namespace {
+
+// An AD is aged by the OUT delay; FROM and TO become l's addresses.
+void take_head_of_link(rip& r, const vask::link& l) {
     print_info("    Will come to " + l.address.to_string());
     if (r.type == RIP_AD) r.age_by(l.out_rules.time_plus);
     r.from = l.our_address;
     r.to = l.address;
+}
+
+}  // namespace
+
+bool prepare_rip_for_link(rip& r, const vask::link& l, bool check) {
+    if (check && refused_by_link(r, l)) return false;
+    take_head_of_link(r, l);
     return true;
+}
+
+std::string head_for_link(const rip& r, const vask::link& l) {
+    rip head;
+    head.type = r.type;
+    head.created = r.created;
+    take_head_of_link(head, l);
+    return head.head_text();
 }
 
 string write_rip_for_link(rip r, const vask::link& l, bool check) {

@@ -17,6 +17,11 @@ bool refused_by_link(const rip& r, const vask::link& l);
 // aged by the OUT delay and FROM and TO become l's addresses.
 bool prepare_rip_for_link(rip& r, const vask::link& l, bool check);
 
+// The head of r as prepare_rip_for_link would make it for l, built without
+// copying r (whose tail stays the same for every link); writes the info
+// line of a RIP that comes to l.
+std::string head_for_link(const rip& r, const vask::link& l);
+
 // The RIP prepared for l goes into a new file DIR/out/rip?????.rip. Returns
 // that name, or "" when refused. Throws Ex_Errno when the file cannot be
 // created and Ex_Fail when it cannot be written (the file is then removed).

@@ -23,8 +23,9 @@ int fail(std::string& error, const std::string& text) {
     return EIO;
 }
 
-int add_member(zip_t* z, const zip_member& m, deflated_member&& data, std::string& error) {
-    zip_source_t* source = deflated_source(z, std::move(data), error);
+int add_member(zip_t* z, const zip_member& m, std::string& error) {
+    if (!m.tail->deflated) return fail(error, "can't deflate " + m.name);
+    zip_source_t* source = member_source(z, m.head, m.tail, error);
     if (!source) return EIO;
     zip_int64_t index = zip_file_add(z, m.name.c_str(), source, ZIP_FL_ENC_GUESS);
     if (index < 0) {
@@ -63,12 +64,8 @@ int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::s
     }
     zip_error_fini(&e);
     zip_source_keep(memory);
-    std::vector<const std::string*> texts;
-    for (const zip_member& m : members) texts.push_back(&m.data);
-    std::vector<deflated_member> deflated;
-    int err = deflate_members(texts, deflated) ? 0 : fail(error, "can't deflate a member");
-    for (std::size_t i = 0; !err && i < members.size(); ++i)
-        err = add_member(z, members[i], std::move(deflated[i]), error);
+    int err = 0;
+    for (std::size_t i = 0; !err && i < members.size(); ++i) err = add_member(z, members[i], error);
     if (!err && zip_close(z) != 0) err = fail(error, zip_strerror(z));
     if (err) zip_discard(z);
     zip_stat_t st;

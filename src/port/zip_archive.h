@@ -4,18 +4,27 @@
 // and never throws; `error` then holds a line of text saying what failed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "port/zip_deflated.h"
+
 namespace port {
 
+// A member's data is its head and then its tail; the tail is deflated
+// already and may be shared by members of many archives.
 struct zip_member {
     std::string name;  // stored as it is
-    std::string data;
+    std::string head;
+    std::shared_ptr<const deflated_text> tail;
+
+    std::string data() const { return head + tail->text; }
 };
 
 // Writes the NEW archive `name` (EEXIST when the name is taken) holding the
-// members in order, deflated, as plain files of mode 0644. The archive is
+// members in order, deflated, as plain files of mode 0644; EIO when a tail
+// could not be deflated. The archive is
 // built under a scratch name and renamed into place, so it is whole or
 // missing.
 int write_zip(const std::string& name, const std::vector<zip_member>& members,

@@ -3,42 +3,37 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <zlib.h>
 
 namespace port {
 
 namespace {
 
-// Below this many members a second thread costs more than it saves.
-const std::size_t shared_from = 64;
-
-// A raw deflate stream (no zlib header) as zip members hold it; a small hash
-// table keeps the reset between members cheap.
-class member_deflater {
+// A raw deflate stream as zip members hold it, kept for the whole run and
+// only reset between texts; a small hash table keeps the reset cheap.
+class text_deflater {
 public:
-    member_deflater() {
+    text_deflater() {
         ready_ = deflateInit2(&stream_, 1, Z_DEFLATED, -MAX_WBITS, 4, Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    ~member_deflater() {
+    ~text_deflater() {
         if (ready_) deflateEnd(&stream_);
     }
-    member_deflater(const member_deflater&) = delete;
-    member_deflater& operator=(const member_deflater&) = delete;
+    text_deflater(const text_deflater&) = delete;
+    text_deflater& operator=(const text_deflater&) = delete;
 
-    bool deflate_one(const std::string& data, deflated_member& out) {
+    bool deflate_into(deflated_text& out) {
         if (!ready_ || deflateReset(&stream_) != Z_OK) return false;
-        out.bytes.resize(deflateBound(&stream_, data.size()));
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        stream_.avail_in = static_cast<uInt>(data.size());
+        const std::string& text = out.text;
+        out.bytes.resize(deflateBound(&stream_, text.size()));
+        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream_.avail_in = static_cast<uInt>(text.size());
         stream_.next_out = reinterpret_cast<Bytef*>(out.bytes.data());
         stream_.avail_out = static_cast<uInt>(out.bytes.size());
         if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) return false;
         out.bytes.resize(stream_.total_out);
-        out.size = data.size();
         out.crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+            crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
         return true;
     }
 
@@ -47,36 +42,55 @@ private:
     bool ready_ = false;
 };
 
-bool deflate_range(const std::vector<const std::string*>& texts, std::vector<deflated_member>& out,
-                   std::size_t from, std::size_t to) {
-    member_deflater deflater;
-    for (std::size_t i = from; i < to; ++i)
-        if (!deflater.deflate_one(*texts[i], out[i])) return false;
-    return true;
+// The head as stored (uncompressed) deflate blocks, none of them final.
+std::string stored_blocks(const std::string& head) {
+    const std::size_t most = 65535;
+    std::string blocks;
+    for (std::size_t at = 0; at < head.size(); at += most) {
+        const std::size_t n = std::min(most, head.size() - at);
+        const char header[5] = {0, static_cast<char>(n & 0xff), static_cast<char>(n >> 8),
+                                static_cast<char>(~n & 0xff), static_cast<char>((~n >> 8) & 0xff)};
+        blocks.append(header, sizeof header).append(head, at, n);
+    }
+    return blocks;
 }
 
-// What libzip reads through the source: the deflated bytes, and the stat
-// that tells libzip what they are.
+// What libzip reads through the source: the stored head, the shared tail,
+// and the stat that tells libzip what they are.
 struct served {
-    deflated_member member;
+    std::string head_blocks;
+    std::shared_ptr<const deflated_text> tail;
     std::size_t at = 0;
     zip_stat_t stat;
     zip_error_t error;
 };
 
+std::size_t copy_from(const std::string& bytes, std::size_t from, char* out, std::size_t length) {
+    if (from >= bytes.size()) return 0;
+    const std::size_t n = std::min(length, bytes.size() - from);
+    std::memcpy(out, bytes.data() + from, n);
+    return n;
+}
+
+// The head's blocks, then the tail's; a read short of length has used up
+// the head.
+std::size_t read_member(served& m, char* out, std::size_t length) {
+    const std::string& head = m.head_blocks;
+    std::size_t n = copy_from(head, m.at, out, length);
+    if (n < length) n += copy_from(m.tail->bytes, m.at + n - head.size(), out + n, length - n);
+    m.at += n;
+    return n;
+}
+
 zip_int64_t serve(void* state, void* out, zip_uint64_t length, zip_source_cmd_t command) {
     served* m = static_cast<served*>(state);
-    const std::string& bytes = m->member.bytes;
     switch (command) {
     case ZIP_SOURCE_OPEN:
         m->at = 0;
         return 0;
-    case ZIP_SOURCE_READ: {
-        std::size_t n = std::min(static_cast<std::size_t>(length), bytes.size() - m->at);
-        std::memcpy(out, bytes.data() + m->at, n);
-        m->at += n;
-        return static_cast<zip_int64_t>(n);
-    }
+    case ZIP_SOURCE_READ:
+        return static_cast<zip_int64_t>(
+            read_member(*m, static_cast<char*>(out), static_cast<std::size_t>(length)));
     case ZIP_SOURCE_CLOSE:
         return 0;
     case ZIP_SOURCE_STAT:
@@ -101,34 +115,28 @@ zip_int64_t serve(void* state, void* out, zip_uint64_t length, zip_source_cmd_t 
 
 }  // namespace
 
-// The second half goes to a helper thread; when no thread can be had, this
-// one deflates it too.
-bool deflate_members(const std::vector<const std::string*>& texts,
-                     std::vector<deflated_member>& out) {
-    out.assign(texts.size(), deflated_member{});
-    const std::size_t n = texts.size(), half = n / 2;
-    if (n < shared_from) return deflate_range(texts, out, 0, n);
-    bool second_ok = false;
-    std::thread helper;
-    try {
-        helper = std::thread([&] { second_ok = deflate_range(texts, out, half, n); });
-    } catch (const std::system_error&) {
-        return deflate_range(texts, out, 0, n);
-    }
-    bool first_ok = deflate_range(texts, out, 0, half);
-    helper.join();
-    return first_ok && second_ok;
+std::shared_ptr<const deflated_text> deflate_text(std::string text) {
+    static text_deflater deflater;
+    auto out = std::make_shared<deflated_text>();
+    out->text = std::move(text);
+    out->deflated = deflater.deflate_into(*out);
+    return out;
 }
 
-zip_source_t* deflated_source(zip_t* z, deflated_member&& member, std::string& error) {
+zip_source_t* member_source(zip_t* z, const std::string& head,
+                            std::shared_ptr<const deflated_text> tail, std::string& error) {
     served* m = new served;
-    m->member = std::move(member);
+    m->head_blocks = stored_blocks(head);
     zip_stat_init(&m->stat);
     m->stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
-    m->stat.size = m->member.size;
-    m->stat.comp_size = m->member.bytes.size();
+    m->stat.size = head.size() + tail->text.size();
+    m->stat.comp_size = m->head_blocks.size() + tail->bytes.size();
     m->stat.comp_method = ZIP_CM_DEFLATE;
-    m->stat.crc = m->member.crc;
+    const uLong head_crc = crc32(0, reinterpret_cast<const Bytef*>(head.data()),
+                                 static_cast<uInt>(head.size()));
+    m->stat.crc = static_cast<std::uint32_t>(
+        crc32_combine(head_crc, tail->crc, static_cast<z_off_t>(tail->text.size())));
+    m->tail = std::move(tail);
     zip_error_init(&m->error);
     zip_source_t* source = zip_source_function(z, serve, m);
     if (!source) {

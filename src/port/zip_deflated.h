@@ -1,30 +1,36 @@
-// Platform layer, inside the zip writer: members deflated here and handed to
-// libzip ready-made, with their size and CRC, so that libzip stores them as
-// they are. A compressor is only reset between members (RIPs are small and
-// many, and a compressor set up for each, as libzip does by itself, costs
-// more than deflating them), and a large archive's members are deflated by
-// two threads.
+// Platform layer, inside the zip writer: member data deflated here and
+// handed to libzip ready-made, with its size and CRC, so that libzip stores
+// it as it is.
+//
+// A member is a head, kept as it is, and a tail deflated once and shared:
+// a RIP passed on to many links differs between them only in its first
+// lines, and deflating every copy whole (each small, each needing its own
+// code tables) would cost more than the rest of a pass. The member's data is
+// a stored block of the head followed by the tail's deflate stream, which
+// any inflater reads as one stream.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 #include <zip.h>
 
 namespace port {
 
-struct deflated_member {
-    std::string bytes;  // raw deflate data
-    std::uint64_t size = 0;
+// A text with its raw deflate form (no zlib header) and CRC.
+struct deflated_text {
+    std::string text;
+    std::string bytes;
     std::uint32_t crc = 0;
+    bool deflated = false;  // false when the compressor failed
 };
 
-// Every text deflated at level 1 (what "zip -1" makes), in order; false
-// when the compressor fails.
-bool deflate_members(const std::vector<const std::string*>& texts,
-                     std::vector<deflated_member>& out);
+// The text deflated at level 1 (what "zip -1" makes).
+std::shared_ptr<const deflated_text> deflate_text(std::string text);
 
-// A source for z that libzip copies as it is, or nullptr with error set.
-zip_source_t* deflated_source(zip_t* z, deflated_member&& member, std::string& error);
+// A source for z that libzip copies as it is: the head stored, then the
+// tail; nullptr with error set when libzip refuses it.
+zip_source_t* member_source(zip_t* z, const std::string& head,
+                            std::shared_ptr<const deflated_text> tail, std::string& error);
 
 }  // namespace port

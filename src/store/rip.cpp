@@ -98,6 +98,16 @@ void append_flag_list(std::string& t, const char* sign, const flag_set& set) {
     if (!set.empty()) t.append(flags_text(set).c_str());
 }
 
+void append_line(std::string& t, const char* keyword, const char* value) {
+    t.append(keyword).append(" ").append(value).append("\n");
+}
+
+void append_address_line(std::string& t, const char* keyword, const addr& a) {
+    t.append(keyword).append(" ");
+    a.append_to(t);
+    t.append("\n");
+}
+
 }  // namespace
 
 // Built in one reserved buffer: a pass writes one for every link of every
@@ -105,20 +115,32 @@ void append_flag_list(std::string& t, const char* sign, const flag_set& set) {
 std::string rip::text() const {
     std::string t;
     t.reserve(320 + 40 * (path.size() + seenby.size()));
-    auto line = [&t](const char* keyword, const char* value) {
-        t.append(keyword).append(" ").append(value).append("\n");
-    };
-    auto address_line = [&t](const char* keyword, const addr& a) {
-        t.append(keyword).append(" ");
-        a.append_to(t);
-        t.append("\n");
-    };
-    line("type", rip_type_name(type));
-    address_line("from", from);
+    append_head(t);
+    append_tail(t);
+    return t;
+}
+
+std::string rip::head_text() const {
+    std::string t;
+    t.reserve(160);
+    append_head(t);
+    return t;
+}
+
+std::string rip::tail_text() const {
+    std::string t;
+    t.reserve(160 + 40 * (path.size() + seenby.size()));
+    append_tail(t);
+    return t;
+}
+
+void rip::append_head(std::string& t) const {
+    append_line(t, "type", rip_type_name(type));
+    append_address_line(t, "from", from);
     t.append("capas ");
     from.append_to(t);
     t.append(" RIF\n");
-    address_line("to", to);
+    append_address_line(t, "to", to);
     t.append("created ");
     append_decimal(t, created.tm_mday, '/');
     append_decimal(t, created.tm_mon + 1, '/');
@@ -126,22 +148,24 @@ std::string rip::text() const {
     append_decimal(t, created.tm_hour, ':');
     append_decimal(t, created.tm_min, ':');
     append_decimal(t, created.tm_sec, '\n');
-    address_line("creator", creator);
+}
+
+void rip::append_tail(std::string& t) const {
+    append_address_line(t, "creator", creator);
     append_flag_list(t, "flags +", plus_flags);
     append_flag_list(t, " -", minus_flags);
     append_flag_list(t, " !", not_flags);
     t.append("\n");
-    if (type == RIP_AD) address_line("ad", ad);
-    if (type == RIP_OFF) address_line("off", off);
-    if (type == RIP_SEARCH) line("search", search.c_str());
+    if (type == RIP_AD) append_address_line(t, "ad", ad);
+    if (type == RIP_OFF) append_address_line(t, "off", off);
+    if (type == RIP_SEARCH) append_line(t, "search", search.c_str());
     if (type == RIP_AD || type == RIP_OFF || type == RIP_SEARCH) {
         t.append("hops ");
         append_decimal(t, hops, '\n');
     }
-    for (const addr& a : path) address_line("path", a);
-    for (const addr& a : seenby) address_line("seenby", a);
+    for (const addr& a : path) append_address_line(t, "path", a);
+    for (const addr& a : seenby) append_address_line(t, "seenby", a);
     for (const string& extra : extra_lines) t.append(extra.c_str()).append("\n");
-    return t;
 }
 
 void rip::save_to_file(FILE* out) const {

@@ -29,8 +29,11 @@ public:
     // Fills the record from a RIP file; throws Ex_Fail / Ex_Arg. Lines of more
     // than 198 characters are read in pieces of 199.
     void load(const string& name);
-    // The record as the text of a RIP file.
+    // The record as the text of a RIP file: its head (type, from, capas, to
+    // and created), then its tail (the rest).
     std::string text() const;
+    std::string head_text() const;
+    std::string tail_text() const;
     // Writes the record; throws Ex_Fail ("Error saving RIP") on a failed stream.
     void save_to_file(FILE* out) const;
     // Writes the record into a new file dir + "/rip?????.rip"; returns its name.
@@ -62,6 +65,10 @@ public:
     std::vector<addr> path;
     std::vector<addr> seenby;
     std::vector<string> extra_lines;
+
+private:
+    void append_head(std::string& t) const;
+    void append_tail(std::string& t) const;
 };
 
 // A new RIP of the given type made by this node now: from, to and creator
