@@ -225,13 +225,19 @@ bool operator<(const addr& a, const addr& b) {
     return a.point < b.point;
 }
 
+const domain_name& wildcard_domain() {
+    static const domain_name wildcard("*");
+    return wildcard;
+}
+
+// The numbers first: they settle most tests, and far more cheaply.
 bool matches(const addr& pattern, const addr& a) {
-    if (!(pattern.domain == domain_name("*")) && !(pattern.domain == a.domain)) return false;
     auto fits_number = [](int p, int v) { return p == -1 || p == v; };
     if (!fits_number(pattern.zone, a.zone) || !fits_number(pattern.net, a.net) ||
         !fits_number(pattern.node, a.node))
         return false;
-    return pattern.point == -1 || pattern.point == 0 || pattern.point == a.point;
+    if (!(pattern.point == -1 || pattern.point == 0 || pattern.point == a.point)) return false;
+    return pattern.domain == wildcard_domain() || pattern.domain == a.domain;
 }
 
 wildness_level wildness(const string& word) {
@@ -245,7 +251,7 @@ wildness_level wildness(const string& word) {
 
 bool fits(wildness_level level, const addr& a) {
     switch (level) {
-        case 5: if (!(a.domain == domain_name("*"))) return false; [[fallthrough]];
+        case 5: if (!(a.domain == wildcard_domain())) return false; [[fallthrough]];
         case 4: if (a.zone != -1) return false; [[fallthrough]];
         case 3: if (a.net != -1) return false; [[fallthrough]];
         case 2: if (a.node != -1) return false; [[fallthrough]];

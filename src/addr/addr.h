@@ -42,6 +42,9 @@ public:
     domain_name domain;
 };
 
+// The domain "*", compared by the domain rules (so "*.net" equals it too).
+const domain_name& wildcard_domain();
+
 // The address in text, as addr(string) reads it; the plain form
 // "zone:net/node.point@domain" is read in place, without a copy.
 addr read_address(std::string_view text);

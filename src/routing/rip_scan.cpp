@@ -22,7 +22,7 @@ const char* const ignore_line = "Successfully ignored due to stupidity of this V
 
 bool is_pattern(const addr& a) {
     return a.zone == -1 || a.net == -1 || a.node == -1 || a.point == -1 ||
-           a.domain == domain_name("*");
+           a.domain == wildcard_domain();
 }
 
 // PATH and SEENBY of a link's RIP name the nodes it passed, never patterns:

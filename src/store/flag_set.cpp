@@ -1,10 +1,43 @@
 // Flag-set operations shared by RIPs and routes; see flag_set.h.
 #include "store/flag_set.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "text/exceptions.h"
 #include "text/words.h"
+
+namespace {
+
+bool in_byte_order(const string& a, const string& b) { return a < b; }
+
+}  // namespace
+
+flag_set::flag_set(std::initializer_list<string> words) {
+    for (const string& word : words) insert(word);
+}
+
+flag_set::flag_set(const flag_set& other)
+    : words_(other.empty() ? nullptr : std::make_unique<std::vector<string>>(*other.words_)) {}
+
+flag_set& flag_set::operator=(const flag_set& other) {
+    if (this != &other) *this = flag_set(other);
+    return *this;
+}
+
+void flag_set::insert(const string& word) {
+    if (!words_) words_ = std::make_unique<std::vector<string>>();
+    auto at = std::lower_bound(words_->begin(), words_->end(), word, in_byte_order);
+    if (at == words_->end() || in_byte_order(word, *at)) words_->insert(at, word);
+}
+
+std::size_t flag_set::count(const string& word) const {
+    return std::binary_search(begin(), end(), word, in_byte_order) ? 1 : 0;
+}
+
+bool operator==(const flag_set& a, const flag_set& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 string flags_text(const flag_set& set) {
     string text;

@@ -3,17 +3,43 @@
 // the minus set is weighed by the route comparison.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
 #include <string_view>
-
-#include <set>
+#include <vector>
 
 #include "text/string.h"
 
-struct exact_string_order {
-    bool operator()(const string& a, const string& b) const { return a < b; }
-};
+// Held behind one pointer, which stays null while the set is empty: a route
+// base holds three sets for every route, and most of them are empty.
+class flag_set {
+public:
+    using const_iterator = const string*;
+    using iterator = const_iterator;
+    using value_type = string;
 
-using flag_set = std::set<string, exact_string_order>;
+    flag_set() = default;
+    flag_set(std::initializer_list<string> words);
+    flag_set(const flag_set& other);
+    flag_set& operator=(const flag_set& other);
+    flag_set(flag_set&&) noexcept = default;
+    flag_set& operator=(flag_set&&) noexcept = default;
+
+    bool empty() const { return !words_ || words_->empty(); }
+    std::size_t size() const { return words_ ? words_->size() : 0; }
+    const_iterator begin() const { return words_ ? words_->data() : nullptr; }
+    const_iterator end() const { return words_ ? words_->data() + words_->size() : nullptr; }
+    // Inserts word in byte order, unless it is there already.
+    void insert(const string& word);
+    std::size_t count(const string& word) const;
+    void clear() { words_.reset(); }
+
+    friend bool operator==(const flag_set& a, const flag_set& b);
+
+private:
+    std::unique_ptr<std::vector<string>> words_;
+};
 
 // The words joined with ","; an empty set gives "".
 string flags_text(const flag_set& set);

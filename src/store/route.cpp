@@ -55,7 +55,7 @@ int borrow(int difference, int base, int& next_local) {
     return difference + base;
 }
 
-bool wild_domain(const addr& a) { return a.domain == domain_name("*"); }
+bool wild_domain(const addr& a) { return a.domain == wildcard_domain(); }
 
 bool numbers_conflict(int x, int y) { return x != y && x != -1 && y != -1; }
 

@@ -34,10 +34,7 @@ const section_pass specific_first[] = {
 
 bool is_set(int n) { return n != -1; }
 bool no_point(int p) { return p == 0 || p == -1; }
-bool wild_domain(const addr& a) {
-    static const domain_name wild("*");
-    return a.domain == wild;
-}
+bool wild_domain(const addr& a) { return a.domain == wildcard_domain(); }
 
 void append_number(std::string& text, int n, std::string_view wild_word) {
     if (n == -1) {
@@ -142,10 +139,13 @@ void copy_text_file(FILE* out, const string& name) {
     while (lines.next(piece)) piece.save(out);
 }
 
+// The words' buffers are kept from route to route.
 void write_route_entry(line_buffer& out, const route& r) {
     if (skipped(r)) return;
     const std::string_view wild = wild_word();
-    std::string via, dest;
+    static std::string via, dest;
+    via.clear();
+    dest.clear();
     append_entry_text(via, r.via, wild);
     append_entry_text(dest, r.dest, wild);
     append_filled(out.text(), cfg.ROUTELINE.c_str(), via.c_str(), dest.c_str());

@@ -22,8 +22,12 @@ void for_matching_keys(const Map& map, int number, Fn fn) {
 }  // namespace
 
 void route_index::add(const addr& dest, uint32_t slot) {
-    slots& bucket = zones_[dest.zone][dest.net][dest.node];
-    bucket.insert(std::upper_bound(bucket.begin(), bucket.end(), slot), slot);
+    if (next_.size() <= slot) next_.resize(slot + 1, none);
+    auto [first, fresh] = zones_[dest.zone][dest.net].try_emplace(dest.node, slot);
+    if (!fresh) {
+        next_[slot] = first->second;
+        first->second = slot;
+    }
 }
 
 void route_index::remove(const addr& dest, uint32_t slot) {
@@ -33,22 +37,29 @@ void route_index::remove(const addr& dest, uint32_t slot) {
     if (net == zone->second.end()) return;
     auto node = net->second.find(dest.node);
     if (node == net->second.end()) return;
-    slots& bucket = node->second;
-    auto at = std::lower_bound(bucket.begin(), bucket.end(), slot);
-    if (at != bucket.end() && *at == slot) bucket.erase(at);
-    if (!bucket.empty()) return;
+    uint32_t* link = &node->second;
+    while (*link != none && *link != slot) link = &next_[*link];
+    if (*link == none) return;
+    *link = next_[slot];
+    next_[slot] = none;
+    if (node->second != none) return;
     net->second.erase(node);
     if (!net->second.empty()) return;
     zone->second.erase(net);
     if (zone->second.empty()) zones_.erase(zone);
 }
 
+void route_index::clear() {
+    zones_.clear();
+    next_.clear();
+}
+
 std::vector<uint32_t> route_index::candidates(const addr& a) const {
     std::vector<uint32_t> found;
     for_matching_keys(zones_, a.zone, [&](const net_map& nets) {
         for_matching_keys(nets, a.net, [&](const node_map& nodes) {
-            for_matching_keys(nodes, a.node, [&](const slots& bucket) {
-                found.insert(found.end(), bucket.begin(), bucket.end());
+            for_matching_keys(nodes, a.node, [&](uint32_t first) {
+                for (uint32_t slot = first; slot != none; slot = next_[slot]) found.push_back(slot);
             });
         });
     });
