@@ -9,9 +9,12 @@ std::string_view stripped(std::string_view text) {
     return text.substr(start, end - start);
 }
 
+// A plain loop: find_first_of looks each character up in the set with a
+// call of its own.
 bool next_word(std::string_view& text, std::string_view& word) {
-    size_t blank = text.find_first_of(" \t");
-    if (blank == std::string_view::npos) {
+    size_t blank = 0;
+    while (blank < text.size() && !is_blank(text[blank])) ++blank;
+    if (blank == text.size()) {
         word = text;
         text = {};
         return false;
