@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,14 +14,15 @@ namespace {
 
 const std::size_t large_page = 2u << 20;
 const std::size_t piece = 3u << 20;  // below the mmap threshold: from the heap
-const int pieces = 22;               // about 64 MiB
+const int most_pieces = 22;          // about 64 MiB
+const int fewest_pieces = 3;         // about 8 MiB
 
-// The heap is grown by the pieces, which lie end to end at the start of a
-// run; that stretch is marked for large pages and handed back to the
-// allocator, which keeps it (the trim threshold lies above it). Nothing is
-// marked when the pieces are not contiguous.
-void reserve_large_pages() {
-    char* taken[pieces];
+// The heap is grown by the pieces, which lie end to end at its top; that
+// stretch is marked for large pages and handed back to the allocator, which
+// keeps it (the trim threshold lies above it) and takes the memory that
+// follows from it. Nothing is marked when the pieces are not contiguous.
+void reserve_large_pages(int pieces) {
+    char* taken[most_pieces];
     int got = 0;
     bool contiguous = true;
     for (; got < pieces; ++got) {
@@ -45,8 +47,15 @@ void reserve_large_pages() {
 void keep_freed_memory() {
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
+void expect_heap_growth(std::size_t bytes) {
 #ifndef VASK_SANITIZE
-    reserve_large_pages();
+    const std::size_t pieces = bytes / piece;
+    if (pieces >= fewest_pieces)
+        reserve_large_pages(static_cast<int>(std::min<std::size_t>(pieces, most_pieces)));
+#else
+    (void)bytes;
 #endif
 }
 

@@ -21,9 +21,14 @@
 #include "core/text_file.h"
 #include "port/durable.h"
 #include "port/files.h"
+#include "port/memory.h"
 #include "store/base.h"
 
 namespace {
+
+// A route in memory, with its place in the index, takes about three times
+// the bytes of its line.
+const std::size_t memory_per_base_byte = 3;
 
 string base_file(const char* suffix) { return cfg.DIR + "/RIP_Base" + suffix; }
 
@@ -77,6 +82,9 @@ void base::load() {
         throw_if_errno(err, "base::load()", "Can't open base");
     }
     stream_guard guard(in);
+    long long size = 0;
+    if (port::file_size(name.c_str(), size) == 0)
+        port::expect_heap_growth(static_cast<std::size_t>(size) * memory_per_base_byte);
     int unreadable = 0;
     for_each_meaningful_line(in, name, line_trim::leading, [&](const string& line) { add(line); },
                              [&](const string&, const General_Ex& e) {
