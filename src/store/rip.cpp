@@ -223,10 +223,44 @@ bool rip::created_time(std::time_t& out) const {
     return true;
 }
 
+namespace {
+
+// The last aging done: a RIP passed on is aged by the same delay for link
+// after link, and each aging is two local-time conversions. The time zone
+// stays as it is for the whole run.
+struct aging {
+    std::tm from{};
+    long seconds = 0;
+    std::tm to{};
+    bool representable = false;
+    bool known = false;
+
+    bool same(const std::tm& t, long s) const {
+        return known && s == seconds && t.tm_sec == from.tm_sec && t.tm_min == from.tm_min &&
+               t.tm_hour == from.tm_hour && t.tm_mday == from.tm_mday &&
+               t.tm_mon == from.tm_mon && t.tm_year == from.tm_year;
+    }
+};
+
+aging last_aging;
+
+}  // namespace
+
 // A created time the conversion cannot represent stays as it is.
 void rip::age_by(long seconds) {
-    std::time_t t;
-    if (created_time(t)) set_created(t - seconds);
+    if (!last_aging.same(created, seconds)) {
+        last_aging.from = created;
+        last_aging.seconds = seconds;
+        std::time_t t;
+        last_aging.representable = created_time(t);
+        if (last_aging.representable) {
+            set_created(t - seconds);
+            last_aging.to = created;
+        }
+        last_aging.known = true;
+        return;
+    }
+    if (last_aging.representable) created = last_aging.to;
 }
 
 bool rip::seen_by(const addr& a) const {

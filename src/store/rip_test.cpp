@@ -347,6 +347,19 @@ TEST_F(RipTest, CreatedTimeCanBeSetAgedAndSeenByMatchesPatterns) {
     ASSERT_TRUE(r.created_time(back));
     EXPECT_EQ(back, t - 3600);
 
+    // Aging again from the same time, by the same or another delay, and
+    // from another time: each answer is its own, as link after link asks.
+    for (long delay : {3600L, 3600L, 60L, 0L, 3600L}) {
+        rip again;
+        again.set_created(t);
+        again.age_by(delay);
+        ASSERT_TRUE(again.created_time(back));
+        EXPECT_EQ(back, t - delay) << delay;
+        again.age_by(delay);
+        ASSERT_TRUE(again.created_time(back));
+        EXPECT_EQ(back, t - 2 * delay) << delay;
+    }
+
     r.seenby = {addr("2:5030/1"), addr("2:5020/*")};
     EXPECT_TRUE(r.seen_by(addr("2:5020/77")));
     EXPECT_TRUE(r.seen_by(addr("2:5030/1.4")));
