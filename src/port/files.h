@@ -30,6 +30,9 @@ int close_stream(FILE* f);
 
 // Deletes a file (unlink). 0 or errno.
 int remove_file(const std::string& name);
+// Deletes the files, a large set by a few threads at once; the order of the
+// deletions is not kept. 0 or errno for each, in the order of names.
+std::vector<int> remove_files(const std::vector<std::string>& names);
 
 // Renames or moves `from` to `to`, never replacing an existing `to`:
 // EEXIST when the target exists (both files unchanged). EXDEV (different file

@@ -83,6 +83,25 @@ TEST_F(FilesTest, WholeFileReadUpToALimit) {
     EXPECT_EQ(read_whole_file(dir.path(), got, 1 << 20), EISDIR);
 }
 
+// A few files and many (which helper threads share): each answer lands in
+// the place of its name.
+TEST_F(FilesTest, ManyFilesAreRemovedEachWithItsOwnAnswer) {
+    for (int count : {3, 101}) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            names.push_back(dir.file("f" + std::to_string(count) + "_" + std::to_string(i)));
+            if (i % 7 != 3) write_file(names.back(), "x");
+        }
+        const std::vector<int> errors = remove_files(names);
+        ASSERT_EQ(errors.size(), names.size());
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(errors[i], i % 7 == 3 ? ENOENT : 0) << names[i];
+            EXPECT_FALSE(exists(names[i])) << names[i];
+        }
+    }
+    EXPECT_TRUE(remove_files({}).empty());
+}
+
 TEST_F(FilesTest, SizeTimeAndTruncation) {
     std::string name = dir.file("data");
     write_file(name, "12345");

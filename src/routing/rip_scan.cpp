@@ -76,10 +76,12 @@ void rip_intake::checkpoint() {
 }
 
 void rip_intake::delete_handled() {
-    for (const string& path : handled_) {
-        int err = port::remove_file(path.c_str());
-        if (err != 0 && err != ENOENT) print_error("Error deleting " + path);
-    }
+    std::vector<std::string> names;
+    names.reserve(handled_.size());
+    for (const string& path : handled_) names.push_back(path.c_str());
+    const std::vector<int> errors = port::remove_files(names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (errors[i] != 0 && errors[i] != ENOENT) print_error("Error deleting " + handled_[i]);
     handled_.clear();
     handled_names_.clear();
 }

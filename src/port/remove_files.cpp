@@ -1,0 +1,47 @@
+// Deleting many files at once; see files.h.
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "port/files.h"
+
+namespace port {
+
+namespace {
+
+// Below this many files a helper thread costs more than it saves.
+const std::size_t shared_from = 32;
+// Deletions mostly wait on the disk (a file system mounted with "discard"
+// trims the freed blocks before unlink returns), so more helpers than
+// processors still help.
+const std::size_t most_threads = 4;
+
+void remove_every(const std::vector<std::string>& names, std::vector<int>& errors,
+                  std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < names.size(); i += step) errors[i] = remove_file(names[i]);
+}
+
+}  // namespace
+
+// Helper threads take every fourth name each; when no thread can be had the
+// calling one deletes what is left to it.
+std::vector<int> remove_files(const std::vector<std::string>& names) {
+    std::vector<int> errors(names.size(), 0);
+    const std::size_t step = names.size() < shared_from ? 1 : most_threads;
+    std::vector<std::thread> helpers;
+    std::size_t first = 1;
+    for (; first < step; ++first) {
+        try {
+            helpers.emplace_back(remove_every, std::cref(names), std::ref(errors), first, step);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    for (std::size_t left = first; left < step; ++left) remove_every(names, errors, left, step);
+    remove_every(names, errors, 0, step);
+    for (std::thread& helper : helpers) helper.join();
+    return errors;
+}
+
+}  // namespace port
