@@ -23,19 +23,14 @@ int fail(std::string& error, const std::string& text) {
     return EIO;
 }
 
-int add_member(zip_t* z, const zip_member& m, std::string& error) {
+int add_member(zip_t* z, const zip_member& m, std::time_t now, std::string& error) {
     if (!m.tail->deflated) return fail(error, "can't deflate " + m.name);
-    zip_source_t* source = member_source(z, m.head, m.tail, error);
+    zip_source_t* source = member_source(z, m.head, m.tail, now, error);
     if (!source) return EIO;
-    zip_int64_t index = zip_file_add(z, m.name.c_str(), source, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
+    if (zip_file_add(z, m.name.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
         zip_source_free(source);
         return fail(error, zip_strerror(z));
     }
-    const zip_uint64_t i = static_cast<zip_uint64_t>(index);
-    if (zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, (S_IFREG | 0644) << 16) != 0 ||
-        zip_file_set_mtime(z, i, std::time(nullptr), 0) != 0)
-        return fail(error, zip_strerror(z));
     return 0;
 }
 
@@ -65,7 +60,9 @@ int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::s
     zip_error_fini(&e);
     zip_source_keep(memory);
     int err = 0;
-    for (std::size_t i = 0; !err && i < members.size(); ++i) err = add_member(z, members[i], error);
+    const std::time_t now = std::time(nullptr);
+    for (std::size_t i = 0; !err && i < members.size(); ++i)
+        err = add_member(z, members[i], now, error);
     if (!err && zip_close(z) != 0) err = fail(error, zip_strerror(z));
     if (err) zip_discard(z);
     zip_stat_t st;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace port {
@@ -56,12 +57,14 @@ std::string stored_blocks(const std::string& head) {
 }
 
 // What libzip reads through the source: the stored head, the shared tail,
-// and the stat that tells libzip what they are.
+// the stat that tells libzip what they are, and the attributes of a plain
+// file of mode 0644 made on Unix.
 struct served {
     std::string head_blocks;
     std::shared_ptr<const deflated_text> tail;
     std::size_t at = 0;
     zip_stat_t stat;
+    zip_file_attributes_t attributes;
     zip_error_t error;
 };
 
@@ -97,6 +100,10 @@ zip_int64_t serve(void* state, void* out, zip_uint64_t length, zip_source_cmd_t 
         if (length < sizeof m->stat) return -1;
         std::memcpy(out, &m->stat, sizeof m->stat);
         return sizeof m->stat;
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+        if (length < sizeof m->attributes) return -1;
+        std::memcpy(out, &m->attributes, sizeof m->attributes);
+        return sizeof m->attributes;
     case ZIP_SOURCE_ERROR:
         return zip_error_to_data(&m->error, out, length);
     case ZIP_SOURCE_FREE:
@@ -106,7 +113,8 @@ zip_int64_t serve(void* state, void* out, zip_uint64_t length, zip_source_cmd_t 
     case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
                                               ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, ZIP_SOURCE_ERROR,
+                                              ZIP_SOURCE_FREE, -1);
     default:
         zip_error_set(&m->error, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -124,11 +132,18 @@ std::shared_ptr<const deflated_text> deflate_text(std::string text) {
 }
 
 zip_source_t* member_source(zip_t* z, const std::string& head,
-                            std::shared_ptr<const deflated_text> tail, std::string& error) {
+                            std::shared_ptr<const deflated_text> tail, std::time_t mtime,
+                            std::string& error) {
     served* m = new served;
     m->head_blocks = stored_blocks(head);
+    zip_file_attributes_init(&m->attributes);
+    m->attributes.valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+    m->attributes.host_system = ZIP_OPSYS_UNIX;
+    m->attributes.external_file_attributes = (S_IFREG | 0644) << 16;
     zip_stat_init(&m->stat);
-    m->stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+    m->stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                    ZIP_STAT_MTIME;
+    m->stat.mtime = mtime;
     m->stat.size = head.size() + tail->text.size();
     m->stat.comp_size = m->head_blocks.size() + tail->bytes.size();
     m->stat.comp_method = ZIP_CM_DEFLATE;

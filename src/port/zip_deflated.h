@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <zip.h>
@@ -29,8 +30,10 @@ struct deflated_text {
 std::shared_ptr<const deflated_text> deflate_text(std::string text);
 
 // A source for z that libzip copies as it is: the head stored, then the
-// tail; nullptr with error set when libzip refuses it.
+// tail, as a plain file of mode 0644 last changed at mtime; nullptr with
+// error set when libzip refuses it.
 zip_source_t* member_source(zip_t* z, const std::string& head,
-                            std::shared_ptr<const deflated_text> tail, std::string& error);
+                            std::shared_ptr<const deflated_text> tail, std::time_t mtime,
+                            std::string& error);
 
 }  // namespace port
