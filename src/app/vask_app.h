@@ -46,6 +46,12 @@ public:
     msgid_base msgids;
 
 private:
+    // The tail of r's text (see rip::tail_text), made once for all the links
+    // of an offer.
+    const std::string& tail_for_links(const rip& r);
+    std::string tail_;
+    unsigned long tail_offer_ = 0;
+
     // Held from the first successful attempt until finish() is done.
     std::optional<ilock> run_lock;
 
