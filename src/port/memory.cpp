@@ -12,16 +12,20 @@ namespace port {
 
 namespace {
 
+const std::size_t small_page = 4096;
 const std::size_t large_page = 2u << 20;
 const std::size_t piece = 3u << 20;  // below the mmap threshold: from the heap
 const int most_pieces = 22;          // about 64 MiB
 const int fewest_pieces = 3;         // about 8 MiB
 
 // The heap is grown by the pieces, which lie end to end at its top; that
-// stretch is marked for large pages and handed back to the allocator, which
-// keeps it (the trim threshold lies above it) and takes the memory that
-// follows from it. Nothing is marked when the pieces are not contiguous.
-void reserve_large_pages(int pieces) {
+// stretch is marked for large pages, filled in with pages in one call (a
+// page fault for each would cost far more) and handed back to the
+// allocator, which keeps it (the trim threshold lies above it) and takes
+// the memory that follows from it. Nothing is marked when the pieces are not
+// contiguous. Either request may be refused by the system; it is then left
+// out.
+void reserve_heap(int pieces) {
     char* taken[most_pieces];
     int got = 0;
     bool contiguous = true;
@@ -38,6 +42,11 @@ void reserve_large_pages(int pieces) {
         std::uintptr_t from = (lo + large_page - 1) & ~(large_page - 1);
         std::uintptr_t to = hi & ~(large_page - 1);
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+        const std::uintptr_t first_page = (lo + small_page - 1) & ~(small_page - 1);
+        const std::uintptr_t last_page = hi & ~(small_page - 1);
+        if (last_page > first_page)
+            madvise(reinterpret_cast<void*>(first_page), last_page - first_page,
+                    MADV_POPULATE_WRITE);
     }
     while (got > 0) std::free(taken[--got]);
 }
@@ -53,7 +62,7 @@ void expect_heap_growth(std::size_t bytes) {
 #ifndef VASK_SANITIZE
     const std::size_t pieces = bytes / piece;
     if (pieces >= fewest_pieces)
-        reserve_large_pages(static_cast<int>(std::min<std::size_t>(pieces, most_pieces)));
+        reserve_heap(static_cast<int>(std::min<std::size_t>(pieces, most_pieces)));
 #else
     (void)bytes;
 #endif

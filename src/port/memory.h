@@ -11,11 +11,11 @@ namespace port {
 void keep_freed_memory();
 
 // The heap is about to grow by about `bytes` (a large file read into many
-// small records). Where the system offers large pages (transparent huge
-// pages on request) that stretch, up to 64 MiB, is marked for them, so it
-// is touched in 2 MiB steps instead of 4 KiB ones, each of which costs a
-// page fault. Below 8 MiB nothing is marked: there the zeroing of whole
-// large pages costs more than the faults it saves.
+// small records). That stretch, up to 64 MiB, is taken from the system at
+// once rather than page by page as it is first touched, each page costing a
+// page fault; where the system offers large pages (transparent huge pages
+// on request) they are asked for. Below 8 MiB nothing is done: there the
+// pages taken ahead cost more than the faults they save.
 void expect_heap_growth(std::size_t bytes);
 
 }  // namespace port
