@@ -3,20 +3,36 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace port {
 
-// The stream is locked once for the chunk rather than once per byte.
+// The stream is locked once for the chunk rather than once per byte, and
+// the bytes the stream holds already are searched and copied as a block
+// (through the glibc stream's read pointers, as gnulib's freadptr does);
+// getc refills the stream when they are used up.
 int read_line_chunk(FILE* f, char* buffer, int size) {
     int n = 0;
     flockfile(f);
     while (n < size - 1) {
-        int c = getc_unlocked(f);
-        if (c == EOF) break;
-        buffer[n++] = static_cast<char>(c);
-        if (c == '\n') break;
+        const char* held = f->_IO_read_ptr;
+        const std::size_t held_count = static_cast<std::size_t>(f->_IO_read_end - held);
+        if (held_count == 0) {
+            int c = getc_unlocked(f);
+            if (c == EOF) break;
+            buffer[n++] = static_cast<char>(c);
+            if (c == '\n') break;
+            continue;
+        }
+        const std::size_t room = std::min(held_count, static_cast<std::size_t>(size - 1 - n));
+        const char* end = static_cast<const char*>(std::memchr(held, '\n', room));
+        const std::size_t take = end ? static_cast<std::size_t>(end - held) + 1 : room;
+        std::memcpy(buffer + n, held, take);
+        f->_IO_read_ptr += take;
+        n += static_cast<int>(take);
+        if (end) break;
     }
     funlockfile(f);
     buffer[n] = '\0';

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <vector>
 
 #include "testing/scratch_dir.h"
 
@@ -81,6 +84,35 @@ TEST_F(FilesTest, WholeFileReadUpToALimit) {
     EXPECT_EQ(got, "");
     EXPECT_EQ(read_whole_file(dir.file("missing"), got, 10), ENOENT);
     EXPECT_EQ(read_whole_file(dir.path(), got, 1 << 20), EISDIR);
+}
+
+// Chunks as a byte-by-byte reader makes them, whatever the chunk size and
+// wherever the stream's buffer ends: NULs, CRs and long lines included.
+TEST_F(FilesTest, LineChunksAreThoseOfAByteByByteReader) {
+    std::mt19937 random(11);
+    const char alphabet[] = {'a', 'b', ' ', '\n', '\r', '\0', 'z'};
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data += alphabet[random() % sizeof alphabet];
+    data += std::string(9000, 'x');  // a line longer than the stream's buffer
+    const std::string name = dir.file("lines");
+    write_file(name, data);
+    for (int size : {2, 3, 64, 4097, 10000}) {
+        FILE* f = fopen(name.c_str(), "r");
+        ASSERT_NE(f, nullptr);
+        std::vector<char> chunk(size);
+        std::size_t at = 0;
+        for (int n; (n = read_line_chunk(f, chunk.data(), size)) > 0;) {
+            std::size_t expected = 0;
+            while (expected < static_cast<std::size_t>(size - 1) && at + expected < data.size())
+                if (data[at + expected++] == '\n') break;
+            ASSERT_EQ(n, static_cast<int>(expected)) << "size " << size << " at " << at;
+            ASSERT_EQ(std::string(chunk.data(), n), data.substr(at, n)) << "size " << size;
+            ASSERT_EQ(chunk[n], '\0');
+            at += n;
+        }
+        EXPECT_EQ(at, data.size()) << "size " << size;
+        fclose(f);
+    }
 }
 
 // A few files and many (which helper threads share): each answer lands in

@@ -332,9 +332,14 @@ void string::load(FILE* f, bool* held_nul) {
         }
         size_t text = std::strlen(chunk);
         if (held_nul && text < static_cast<size_t>(n)) *held_nul = true;
+        const bool ends = std::memchr(chunk, '\r', n) || std::memchr(chunk, '\n', n);
+        if (!started && ends) {  // the common line, of one chunk
+            *this = from_text(chunk, static_cast<int>(text));
+            return;
+        }
         if (line.size() + text > static_cast<size_t>(INT_MAX)) throw Nomem_Ex();
         line.append(chunk, text);
-        if (std::memchr(chunk, '\r', n) || std::memchr(chunk, '\n', n)) break;
+        if (ends) break;
     }
     *this = from_text(line.data(), static_cast<int>(line.size()));
 }
