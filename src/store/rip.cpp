@@ -69,7 +69,8 @@ void add_this_node_to_path(rip& r) {
 }
 
 int hop_count(const char* text) {
-    long n = std::strtol(text, nullptr, 10);
+    long long n = 0;
+    leading_number(text, n);
     if (n < 0) return 0;
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }

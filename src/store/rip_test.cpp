@@ -1,5 +1,6 @@
 #include "store/rip.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -364,6 +365,15 @@ TEST_F(RipTest, CreatedTimeCanBeSetAgedAndSeenByMatchesPatterns) {
     EXPECT_TRUE(r.seen_by(addr("2:5020/77")));
     EXPECT_TRUE(r.seen_by(addr("2:5030/1.4")));
     EXPECT_FALSE(r.seen_by(addr("2:5040/1")));
+}
+
+TEST_F(RipTest, HopCountsAreLeadingNumbersHeldToTheIntRange) {
+    const std::pair<const char*, int> cases[] = {
+        {"3", 3},   {"7abc", 7}, {" 4", 4},        {"+5", 5},
+        {"-2", 0},  {"x", 0},    {"", 0},          {"99999999999", INT_MAX},
+        {"2147483647", INT_MAX}, {"99999999999999999999", INT_MAX},
+    };
+    for (const auto& [text, hops] : cases) EXPECT_EQ(hop_count(text), hops) << text;
 }
 
 TEST_F(RipTest, TypeTableLookups) {

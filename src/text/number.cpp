@@ -4,7 +4,27 @@
 #include <charconv>
 #include <cstdlib>
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Plain digits, as large files hold them, read without the C library's
+// general parser; 18 digits cannot overflow. False for anything else.
+bool plain_digits(const char* text, long long& value, const char** end) {
+    const int most = 18;
+    long long read = 0;
+    const char* at = text;
+    while (at - text < most && is_digit(*at)) read = read * 10 + (*at++ - '0');
+    if (at == text || is_digit(*at)) return false;
+    value = read;
+    if (end) *end = at;
+    return true;
+}
+
+}  // namespace
+
 bool leading_number(const char* text, long long& value, const char** end) {
+    if (plain_digits(text, value, end)) return true;
     char* stop = nullptr;
     long long read = std::strtoll(text, &stop, 10);
     if (stop == text) return false;
