@@ -41,10 +41,6 @@ string create_out_file(port::file_handle& file) {
     });
 }
 
-}  // namespace
-
-namespace {
-
 // An AD is aged by the OUT delay; FROM and TO become l's addresses.
 void take_head_of_link(rip& r, const vask::link& l) {
     print_info("    Will come to " + l.address.to_string());

@@ -42,11 +42,13 @@ void reserve_heap(int pieces) {
         std::uintptr_t from = (lo + large_page - 1) & ~(large_page - 1);
         std::uintptr_t to = hi & ~(large_page - 1);
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
         const std::uintptr_t first_page = (lo + small_page - 1) & ~(small_page - 1);
         const std::uintptr_t last_page = hi & ~(small_page - 1);
         if (last_page > first_page)
             madvise(reinterpret_cast<void*>(first_page), last_page - first_page,
                     MADV_POPULATE_WRITE);
+#endif
     }
     while (got > 0) std::free(taken[--got]);
 }
