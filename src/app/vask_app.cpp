@@ -185,8 +185,8 @@ void VaskApp::send_command(const string& file, const string& address_text, bool 
 
 // The one end of a run, also of a failed one: pending bundles leave, the
 // route base is written back when it was loaded, and last the link base; the
-// lock is released after them, so no second instance sees the bases half
-// written. Each failure ends up like one that leaves the run.
+// lock is released after them and after the handled RIPs are gone, so no
+// second instance sees the bases half written or takes those RIPs again. Each failure ends up like one that leaves the run.
 void VaskApp::finish() {
     report_fatal([&] { rip_bundles.send(); });
     report_fatal([&] {
@@ -199,6 +199,7 @@ void VaskApp::finish() {
     report_fatal([&] {
         if (loaded) save_base();
     });
+    intake.finish_deleting();
     run_lock.reset();
 }
 

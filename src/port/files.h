@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace port {
@@ -33,6 +34,27 @@ int remove_file(const std::string& name);
 // Deletes the files, a large set by a few threads at once; the order of the
 // deletions is not kept. 0 or errno for each, in the order of names.
 std::vector<int> remove_files(const std::vector<std::string>& names);
+
+// remove_files on a helper thread, while the caller goes on.
+class background_removal {
+public:
+    background_removal() = default;
+    ~background_removal() { wait(); }
+    background_removal(const background_removal&) = delete;
+    background_removal& operator=(const background_removal&) = delete;
+
+    // Starts deleting names, after the deletion started before has ended.
+    // When no thread can be had they are deleted before it returns.
+    void start(std::vector<std::string> names);
+    // Waits for the deletion started last: 0 or errno for each of its names,
+    // in their order (empty when there was none).
+    std::vector<int> wait();
+
+private:
+    std::vector<std::string> names_;
+    std::vector<int> errors_;
+    std::thread worker_;
+};
 
 // Renames or moves `from` to `to`, never replacing an existing `to`:
 // EEXIST when the target exists (both files unchanged). EXDEV (different file

@@ -134,6 +134,26 @@ TEST_F(FilesTest, ManyFilesAreRemovedEachWithItsOwnAnswer) {
     EXPECT_TRUE(remove_files({}).empty());
 }
 
+// A deletion runs while the caller goes on; a second one starts after the
+// first has ended, and each wait gives the answers of the last one.
+TEST_F(FilesTest, BackgroundRemovalAnswersForTheDeletionStartedLast) {
+    background_removal removal;
+    EXPECT_TRUE(removal.wait().empty());
+    std::vector<std::string> first, second;
+    for (int i = 0; i < 40; ++i) {
+        first.push_back(dir.file("a" + std::to_string(i)));
+        write_file(first.back(), "x");
+    }
+    second = {dir.file("b0"), dir.file("missing")};
+    write_file(second[0], "x");
+    removal.start(first);
+    removal.start(second);
+    for (const std::string& name : first) EXPECT_FALSE(exists(name)) << name;
+    EXPECT_EQ(removal.wait(), (std::vector<int>{0, ENOENT}));
+    EXPECT_FALSE(exists(second[0]));
+    EXPECT_TRUE(removal.wait().empty());
+}
+
 TEST_F(FilesTest, SizeTimeAndTruncation) {
     std::string name = dir.file("data");
     write_file(name, "12345");

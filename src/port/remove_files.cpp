@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "port/files.h"
@@ -42,6 +43,22 @@ std::vector<int> remove_files(const std::vector<std::string>& names) {
     remove_every(names, errors, 0, step);
     for (std::thread& helper : helpers) helper.join();
     return errors;
+}
+
+void background_removal::start(std::vector<std::string> names) {
+    wait();
+    names_ = std::move(names);
+    try {
+        worker_ = std::thread([this] { errors_ = remove_files(names_); });
+    } catch (const std::system_error&) {
+        errors_ = remove_files(names_);
+    }
+}
+
+std::vector<int> background_removal::wait() {
+    if (worker_.joinable()) worker_.join();
+    names_.clear();
+    return std::exchange(errors_, {});
 }
 
 }  // namespace port

@@ -12,6 +12,7 @@
 
 #include "links/links.h"
 #include "routing/approve.h"
+#include "port/files.h"
 #include "store/base.h"
 #include "store/rip.h"
 #include "text/string.h"
@@ -36,9 +37,14 @@ public:
     // is saved. A checkpoint ends with delete_handled().
     void set_checkpoint(std::function<void()> step) { checkpoint_ = std::move(step); }
     void checkpoint();
-    // Deletes the handled files; a kill before this leaves them to the next
-    // run, which handles them again.
+    // Starts deleting the handled files, which later scans still pass over,
+    // while the run goes on (the deletions mostly wait for the disk); a kill
+    // before they are gone leaves them to the next run, which handles them
+    // again. A deletion started before is finished first.
     void delete_handled();
+    // Waits until the handled files are deleted and reports those that could
+    // not be. The run calls it before it lets its lock go.
+    void finish_deleting();
     // Reads and dispatches one RIP file; throws on failure.
     void do_one_rip(const string& path, rip_origin origin);
     // An advertisement: checked, stored when it is better, passed on.
@@ -59,5 +65,7 @@ private:
     approve& approvals_;
     std::function<void()> checkpoint_;
     std::vector<string> handled_;
-    std::set<std::string> handled_names_;
+    std::set<std::string> handled_names_;  // also those being deleted
+    std::vector<string> deleting_;
+    port::background_removal removal_;
 };

@@ -145,6 +145,7 @@ TEST_F(RipIntakeTest, OnlyALocalRipMaySpeakForThisNode) {
     EXPECT_EQ(routes.size(), 1u);
     intake.scan_rips(".", rip_origin::local);
     intake.checkpoint();
+    intake.finish_deleting();
     EXPECT_FALSE(port::exists("rip00001.rip"));
     EXPECT_EQ(routes.size(), 0u);
 }
@@ -165,6 +166,7 @@ TEST_F(RipIntakeTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
     capture();
     intake.scan_rips(".", rip_origin::local);
     intake.delete_handled();
+    intake.finish_deleting();
     std::string out = captured();
     int left = port::exists("rip00001.rip") + port::exists("rip00002.rip") +
                port::exists("rip00003.rip");
@@ -174,6 +176,21 @@ TEST_F(RipIntakeTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
         "Error: Vask execution shut down by signal or ^C, unprocessed rips left.\n";
     EXPECT_NE(out.find(stop_line), std::string::npos);
     EXPECT_EQ(out.find(stop_line), out.rfind(stop_line));
+}
+
+// Once its deletion has ended a name is free again: a new file under it is
+// handled like any other.
+TEST_F(RipIntakeTest, ANameIsFreeAgainOnceItsFileIsDeleted) {
+    capture();
+    for (int round = 0; round < 2; ++round) {
+        write_hi("rip00001.rip");
+        intake.scan_rips(".", rip_origin::local);
+        intake.checkpoint();
+        intake.finish_deleting();
+        EXPECT_FALSE(port::exists("rip00001.rip")) << round;
+    }
+    std::string out = captured();
+    EXPECT_NE(out.find("Got HI from"), out.rfind("Got HI from"));
 }
 
 // A handled file waits for the checkpoint (later scans pass it over); a
@@ -191,6 +208,7 @@ TEST_F(RipIntakeTest, HandledFilesGoAtTheCheckpointFailingOnesStay) {
     intake.scan_rips(".", rip_origin::local);
     EXPECT_TRUE(port::exists("rip00002.rip"));
     intake.checkpoint();
+    intake.finish_deleting();
     std::string out = captured();
     EXPECT_EQ(checkpoints, 1);
     EXPECT_TRUE(port::exists("rip00001.rip"));

@@ -76,14 +76,21 @@ void rip_intake::checkpoint() {
 }
 
 void rip_intake::delete_handled() {
+    finish_deleting();
     std::vector<std::string> names;
     names.reserve(handled_.size());
     for (const string& path : handled_) names.push_back(path.c_str());
-    const std::vector<int> errors = port::remove_files(names);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (errors[i] != 0 && errors[i] != ENOENT) print_error("Error deleting " + handled_[i]);
+    deleting_.swap(handled_);
     handled_.clear();
-    handled_names_.clear();
+    removal_.start(std::move(names));
+}
+
+void rip_intake::finish_deleting() {
+    const std::vector<int> errors = removal_.wait();
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        if (errors[i] != 0 && errors[i] != ENOENT) print_error("Error deleting " + deleting_[i]);
+    for (const string& path : deleting_) handled_names_.erase(path.c_str());
+    deleting_.clear();
 }
 
 void rip_intake::do_one_rip(const string& path, rip_origin origin) {
