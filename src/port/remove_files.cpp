@@ -1,4 +1,7 @@
 // Deleting many files at once; see files.h.
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -18,6 +21,23 @@ const std::size_t shared_from = 32;
 // processors still help.
 const std::size_t most_threads = 4;
 
+// Signals are for the main thread, where the run looks for them (and where
+// they cut a waiting call short): a helper starts with them blocked.
+template <typename Work>
+std::thread thread_without_signals(Work work) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    try {
+        std::thread helper(std::move(work));
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        return helper;
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        throw;
+    }
+}
+
 void remove_every(const std::vector<std::string>& names, std::vector<int>& errors,
                   std::size_t first, std::size_t step) {
     for (std::size_t i = first; i < names.size(); i += step) errors[i] = remove_file(names[i]);
@@ -34,7 +54,8 @@ std::vector<int> remove_files(const std::vector<std::string>& names) {
     std::size_t first = 1;
     for (; first < step; ++first) {
         try {
-            helpers.emplace_back(remove_every, std::cref(names), std::ref(errors), first, step);
+            helpers.push_back(thread_without_signals(
+                [&names, &errors, first, step] { remove_every(names, errors, first, step); }));
         } catch (const std::system_error&) {
             break;
         }
@@ -49,7 +70,7 @@ void background_removal::start(std::vector<std::string> names) {
     wait();
     names_ = std::move(names);
     try {
-        worker_ = std::thread([this] { errors_ = remove_files(names_); });
+        worker_ = thread_without_signals([this] { errors_ = remove_files(names_); });
     } catch (const std::system_error&) {
         errors_ = remove_files(names_);
     }
