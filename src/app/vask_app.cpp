@@ -186,7 +186,8 @@ void VaskApp::send_command(const string& file, const string& address_text, bool 
 // The one end of a run, also of a failed one: pending bundles leave, the
 // route base is written back when it was loaded, and last the link base; the
 // lock is released after them and after the handled RIPs are gone, so no
-// second instance sees the bases half written or takes those RIPs again. Each failure ends up like one that leaves the run.
+// second instance sees the bases half written or takes those RIPs again.
+// Each failure ends up like one that leaves the run.
 void VaskApp::finish() {
     report_fatal([&] { rip_bundles.send(); });
     report_fatal([&] {
@@ -215,9 +216,9 @@ void VaskApp::send_rip_to_link(const rip& r, const vask::link& l, bool check) {
     if (!name.empty()) rip_bundles.add(name, l.address);
 }
 
-const std::string& VaskApp::tail_for_links(const rip& r) {
-    const bool kept = offered() == &r && tail_offer_ == offer_number();
-    if (!kept) tail_ = r.tail_text();
+std::shared_ptr<const port::deflated_text> VaskApp::tail_for_links(const rip& r) {
+    const bool kept = tail_ && offered() == &r && tail_offer_ == offer_number();
+    if (!kept) tail_ = port::deflate_text(r.tail_text());
     tail_offer_ = offered() == &r ? offer_number() : 0;
     return tail_;
 }

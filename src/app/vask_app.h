@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "links/link.h"
 #include "links/links.h"
 #include "links/zip_list.h"
+#include "port/zip_deflated.h"
 #include "routing/approve.h"
 #include "rif/msgid_base.h"
 #include "rif/rif_node.h"
@@ -46,10 +48,10 @@ public:
     msgid_base msgids;
 
 private:
-    // The tail of r's text (see rip::tail_text), made once for all the links
-    // of an offer.
-    const std::string& tail_for_links(const rip& r);
-    std::string tail_;
+    // The tail of r's text (see rip::tail_text), made and deflated once for
+    // all the links of an offer.
+    std::shared_ptr<const port::deflated_text> tail_for_links(const rip& r);
+    std::shared_ptr<const port::deflated_text> tail_;
     unsigned long tail_offer_ = 0;
 
     // Held from the first successful attempt until finish() is done.

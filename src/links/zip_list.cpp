@@ -96,19 +96,15 @@ void zip_list::add(const string& name, const addr& to) { bundle_for(to).ripnames
 
 // A link's RIPs held in memory leave as a bundle of their own once they
 // reach held_limit, so a pass with many RIPs holds little of them at once.
-void zip_list::add_text(std::string head, const std::string& tail, const addr& to) {
+void zip_list::add_text(std::string head, std::shared_ptr<const port::deflated_text> tail,
+                        const addr& to) {
     RipZip& bundle = bundle_for(to);
-    bundle.held_bytes += head.size() + tail.size();
-    bundle.members.push_back(port::zip_member{member_name(), std::move(head), deflated_tail(tail)});
+    bundle.held_bytes += head.size() + tail->text.size();
+    bundle.members.push_back(port::zip_member{member_name(), std::move(head), std::move(tail)});
     if (bundle.held_bytes < held_limit) return;
     RipZip full = std::move(bundle);
     list.erase(list.begin() + (&bundle - list.data()));
     if (full.zip()) deliver(full.address, full.riz_name);
-}
-
-std::shared_ptr<const port::deflated_text> zip_list::deflated_tail(const std::string& tail) {
-    if (!last_tail || last_tail->text != tail) last_tail = port::deflate_text(tail);
-    return last_tail;
 }
 
 void zip_list::send() {

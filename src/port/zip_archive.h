@@ -24,9 +24,8 @@ struct zip_member {
 
 // Writes the NEW archive `name` (EEXIST when the name is taken) holding the
 // members in order, deflated, as plain files of mode 0644; EIO when a tail
-// could not be deflated. The archive is
-// built under a scratch name and renamed into place, so it is whole or
-// missing.
+// could not be deflated. The archive is built under a scratch name and
+// renamed into place, so it is whole or missing.
 int write_zip(const std::string& name, const std::vector<zip_member>& members,
               std::string& error);
 

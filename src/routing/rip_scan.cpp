@@ -77,11 +77,10 @@ void rip_intake::checkpoint() {
 
 void rip_intake::delete_handled() {
     finish_deleting();
-    std::vector<std::string> names;
-    names.reserve(handled_.size());
-    for (const string& path : handled_) names.push_back(path.c_str());
     deleting_.swap(handled_);
-    handled_.clear();
+    std::vector<std::string> names;
+    names.reserve(deleting_.size());
+    for (const string& path : deleting_) names.push_back(path.c_str());
     removal_.start(std::move(names));
 }
 

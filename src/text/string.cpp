@@ -66,8 +66,6 @@ void string_rep::destroy(string_rep* r) {
 
 namespace {
 
-string_rep* new_rep(int length) { return string_rep::create(length); }
-
 string_rep* shared_empty() {
     string_rep* r = string_rep::empty();
     ++r->refs;
@@ -76,7 +74,7 @@ string_rep* shared_empty() {
 
 string_rep* copy_rep(const char* s, int n) {
     if (n == 0) return shared_empty();
-    string_rep* r = new_rep(n);
+    string_rep* r = string_rep::create(n);
     std::memcpy(r->text, s, n);
     return r;
 }
@@ -142,7 +140,7 @@ char& string::operator[](int i) {
 
 void string::make_unique() {
     if (rep->refs == 1) return;
-    string_rep* r = new_rep(rep->length);
+    string_rep* r = string_rep::create(rep->length);
     std::memcpy(r->text, rep->text, strnlen(rep->text, rep->length));
     adopt(r);
 }
@@ -151,7 +149,7 @@ void string::recount() { rep->length = text_length(rep->text); }
 
 string string::operator+(const string& r) const {
     string s;
-    s.adopt(new_rep(rep->length + r.rep->length));
+    s.adopt(string_rep::create(rep->length + r.rep->length));
     std::memcpy(s.rep->text, rep->text, rep->length);
     std::memcpy(s.rep->text + rep->length, r.rep->text, r.rep->length);
     return s;
@@ -266,7 +264,7 @@ int string::insert(const string* a, const string* b) {
     const char* b_text = b ? b->c_str() : nullptr;
     int count = 0;
     int n = fill_template(rep->text, a_text, b_text, nullptr, &count);
-    string_rep* r = new_rep(n);
+    string_rep* r = string_rep::create(n);
     fill_template(rep->text, a_text, b_text, r->text, &count);
     adopt(r);
     return count;
@@ -292,7 +290,7 @@ int string::vprint(const char* format, va_list args) {
     } else if (n < static_cast<int>(sizeof buffer)) {
         *this = buffer;
     } else {
-        string_rep* r = new_rep(n);
+        string_rep* r = string_rep::create(n);
         std::vsnprintf(r->text, static_cast<size_t>(n) + 1, format, again);
         adopt(r);
     }
