@@ -42,10 +42,12 @@ def routes(node_dir):
 
 
 def received_files(node_dir):
-    """The contents of the files in the inbound (inputs aside), as a multiset."""
-    inbound = os.path.join(node_dir, "inbound")
-    return collections.Counter(file_key(read(os.path.join(inbound, n)))
-                               for n in os.listdir(inbound) if not is_input(n))
+    """The contents of the received files, as a multiset."""
+    received = os.path.join(node_dir, "received")
+    if not os.path.isdir(received):
+        return collections.Counter()
+    return collections.Counter(file_key(read(os.path.join(received, n)))
+                               for n in os.listdir(received))
 
 
 def file_key(data):

@@ -153,7 +153,7 @@ class Lock(NodeTest):
         self.node.write("vask.cfg", "ADDRESS 2:5020/1\nANSI no\nDIR /nonexistent/home\n")
         r = self.node.run("scan")
         self.assertEqual(r.returncode, 16)
-        self.assertIn("Error: ilock::lock(): Can't create lock file /nonexistent/home/TheVask.!!! (2)",
+        self.assertIn("Error: ilock::lock(): Can't create lock file /nonexistent/home/TheVask.!!! (2: No such file or directory)",
                       r.stderr)
         self.assertIn("Unhandled exception, VASK stopped.\n", r.stderr)
 

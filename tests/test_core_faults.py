@@ -234,7 +234,7 @@ class Lock(unittest.TestCase):
         b.cleanup()
         self.assertLess(time.time() - started, 10)
         self.assertEqual(r.returncode, 16, r.stderr)
-        self.assertRegex(r.stderr, r"Error: ilock::lock\(\): Can't create lock file \S+TheVask\.!!! \(21\)\n")
+        self.assertRegex(r.stderr, r"Error: ilock::lock\(\): Can't create lock file \S+TheVask\.!!! \(21: Is a directory\)\n")
         self.assertIn("Unhandled exception, VASK stopped.\n", r.stderr)
         self.assertNotIn("sleeping", r.stderr)
 

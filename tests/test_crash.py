@@ -48,7 +48,7 @@ class CrashAndRerun(unittest.TestCase):
         shutil.copytree(self.ref.dir, node)
         self.addCleanup(shutil.rmtree, node, True)
         edit_lines(os.path.join(node, "RIP_Base"), lambda lines: lines[1:])
-        os.remove(os.path.join(node, "inbound", "file000.bin"))
+        os.remove(os.path.join(node, "received", "file000.bin"))
         edit_lines(os.path.join(node, "outbound", "139c0003.dlo"), lambda lines: lines[:-1])
         mail = os.path.join(node, "mail")
         received = max(os.listdir(mail), key=lambda n: int(n.split(".")[0]))

@@ -160,7 +160,7 @@ class HostileNames(unittest.TestCase):
             self.assertFalse(self.b.exists(planted) or self.b.exists("inbound/" + planted))
         self.assertEqual(self.outside(), [])
 
-    def test_rif_names_from_the_network_stay_inside_the_inbound(self):
+    def test_rif_names_from_the_network_stay_inside_the_received_directory(self):
         def record(letter, text):
             data = text.encode() + b"\0"
             return struct.pack("<i", len(data) + 1) + letter.encode() + data
@@ -175,8 +175,8 @@ class HostileNames(unittest.TestCase):
         r = self.b.run()
         self.assertEqual(r.returncode, 0, r.stderr)
         inbound = sorted(os.listdir(self.b.path("inbound")))
-        self.assertIn("escaped.txt", inbound)
-        self.assertIn("passwd", inbound)
+        received = sorted(os.listdir(self.b.path("received")))
+        self.assertEqual(received, ["escaped.txt", "passwd"])
         self.assertIn("rif00002.rif", inbound, "a 300-character name is refused and kept")
         self.assertIn("rif00003.rif", inbound, "'..' is refused and kept")
         self.assertEqual(r.stderr.count("Unusable file name in RIF"), 2, r.stderr)

@@ -176,9 +176,9 @@ class Binkd(unittest.TestCase):
                 self.assertIn("RIFs:   2 total,   0 for us,   2 forwarded", r.stderr)
         self.assertIn("RIFs:   2 total,   2 for us,   0 forwarded", r.stderr)
 
-        with open(first.path("inbound", "report.bin"), "rb") as f:
+        with open(first.path("received", "report.bin"), "rb") as f:
             self.assertEqual(f.read(), payload)
-        self.assertEqual(os.listdir(first.path("inbound")), ["report.bin"])
+        self.assertEqual(os.listdir(first.path("inbound")), [])
         [message] = os.listdir(first.path("mail"))
         with open(first.path("mail", message), "rb") as f:
             received = f.read()

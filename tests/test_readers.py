@@ -70,7 +70,7 @@ class MessagesNameTheirPlace(unittest.TestCase):
         n.write("links.cfg", "2:5020/2 2:5020/1\n")
         n.write("links.dat", "")
         r = n.run()
-        self.assertIn("Error: filer::do_restart: FindFirst error (2, nowhere)\n", r.stderr)
+        self.assertIn("Error: filer::do_restart: FindFirst error (2: No such file or directory, nowhere)\n", r.stderr)
 
     def test_a_bad_links_cfg_line_names_the_file_and_the_line(self):
         b = hub()

@@ -67,7 +67,7 @@ class RouteBase(unittest.TestCase):
         self.node.write("RIP_Base.S0", GOOD[1] + "\n")
         r = self.node.run("scan")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("Error: base::load(): Can't open base (2)\n", r.stderr)
+        self.assertIn("Error: base::load(): Can't open base (2: No such file or directory)\n", r.stderr)
         self.assertEqual(self.node.read("RIP_Base.S0"), GOOD[0] + "\n")
         self.assertEqual(self.node.read("RIP_Base.S1"), GOOD[1] + "\n")
         self.assertEqual(self.node.read("RIP_Base"), "")

@@ -66,7 +66,9 @@ class Network(unittest.TestCase):
         with open(self.a.path("report.bin"), "wb") as f:
             f.write(payload)
         ra = self.run_ok(self.a, "send", "report.bin", "2:5020/3")
-        self.assertIn("RIFs:   0 total", ra.stderr)
+        self.assertRegex(ra.stderr, r"\*\*\* Sending \S+/report\.bin to 2:5020/3\.0@fidonet via "
+                                    r"2:5020/2\.0@fidonet as \S+/routed/rif\d{5}\.rif\n")
+        self.assertIn("RIFs:   1 total,   0 for us,   1 forwarded", ra.stderr)
         self.assertTrue(self.a.exists("report.bin"), "sent without -kill: the file stays")
 
         rb, [records], _ = self.relay_to_c()
@@ -77,12 +79,12 @@ class Network(unittest.TestCase):
 
         rc = self.run_ok(self.c)
         self.assertIn("RIFs:   1 total,   1 for us,   0 forwarded", rc.stderr)
-        with open(self.c.path("inbound", "report.bin"), "rb") as f:
+        with open(self.c.path("received", "report.bin"), "rb") as f:
             self.assertEqual(f.read(), payload)
-        history = os.getxattr(self.c.path("inbound", "report.bin"), "user..HISTORY")
+        history = os.getxattr(self.c.path("received", "report.bin"), "user..HISTORY")
         self.assertIn(b"Via 2:5020/1.0@fidonet", history)
         self.assertIn(b"Via 2:5020/2.0@fidonet", history)
-        self.assertEqual([n for n in os.listdir(self.c.path("inbound"))], ["report.bin"])
+        self.assertEqual(os.listdir(self.c.path("inbound")), [])
 
     def test_send_with_kill_moves_the_file(self):
         self.a.write("gone.txt", "bye")
@@ -135,7 +137,7 @@ class Network(unittest.TestCase):
         self.assertEqual(kinds, ["File", "Mail"])
         self.assertIn("ATT", [dict(r).get("+") for r in records])
         self.run_ok(self.c)
-        self.assertEqual(self.c.read("inbound/attached.txt"), "attached bytes")
+        self.assertEqual(self.c.read("received/attached.txt"), "attached bytes")
         [message] = os.listdir(self.c.path("mail"))
         with open(self.c.path("mail", message), "rb") as f:
             attribute = struct.unpack_from("<H", f.read(), 186)[0]

@@ -174,14 +174,14 @@ class Simulation:
 
     def send_and_check(self, source, target, size=20000, name="netsim.bin", max_rounds=200):
         """Sends a file of random bytes with "vask send", runs rounds until quiet
-        and answers what arrived in the target's inbound."""
+        and answers what arrived in the target's directory of received files."""
         data = random.Random(size).randbytes(size)
         with open(source.path(name), "wb") as f:
             f.write(data)
         self.run_vask(source, "send", name, target.main.short())
         self.settle(max_rounds)
         sent = Sent(source.name, target.name, name)
-        arrived = os.path.join(target.inbound, name)
+        arrived = os.path.join(target.received, name)
         if os.path.exists(arrived):
             sent.arrived = True
             with open(arrived, "rb") as f:

@@ -66,6 +66,7 @@ class Node:
     outbound_root: str = ""
     outbound_default: str = ""
     links: list = field(default_factory=list)
+    received: str = ""  # where files sent to the node land
 
     @property
     def main(self):
@@ -101,6 +102,7 @@ def read_node(directory):
     node = Node(os.path.basename(directory), directory, addresses,
                 in_home("INBOUND") or home, in_home("BINKOUTBOUND"),
                 settings.get("BINKOUTBOUNDDEFAULT", ""))
+    node.received = in_home("RECEIVED") or os.path.join(home, "received")
     links_cfg = os.path.join(home, "links.cfg")
     if os.path.exists(links_cfg):
         with open(links_cfg, encoding="latin-1") as f:

@@ -113,6 +113,7 @@ const std::vector<keyword_row>& keyword_table() {
         {"INBOUND", text_setting(&C::INBOUND)},
         {"VASKMAIL", text_setting(&C::VASKMAIL)},
         {"PACKVASKMAIL", text_setting(&C::PACKVASKMAIL)},
+        {"RECEIVED", text_setting(&C::RECEIVED)},
         {"ZIPMAIL", number_setting(&C::ZIPMAIL, INT_MIN)},
         {"LOG", [](const string& v, const string&) { open_log(v); }},
         {"STRIPDOMAIN", bool_setting(&C::STRIPDOMAIN)},

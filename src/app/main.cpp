@@ -5,6 +5,7 @@
 
 #include "core/config.h"
 #include "app/config_reader.h"
+#include "app/directory_roles.h"
 #include "text/exceptions.h"
 #include "app/out_of_memory.h"
 #include "core/output.h"
@@ -21,9 +22,11 @@ namespace {
 
 void statistics_at_exit() { print_stats(); }
 
-bool read_configuration() {
+// A configuration that cannot be used ends the run before any work.
+template <typename Step>
+bool configured(Step step) {
     try {
-        parse_config();
+        step();
         return true;
     } catch (const General_Ex& e) {
         std::fprintf(stderr, "Setup loader failed\nException in %s: %s (%s)\n",
@@ -54,8 +57,9 @@ int main(int argc, char** argv) {
     port::keep_freed_memory();
     port::install_stop_signals(&stop_requested);
     std::atexit(statistics_at_exit);
-    if (!read_configuration()) return exit_code;
+    if (!configured(parse_config)) return exit_code;
     enter_home_directory();
+    if (!configured(check_received_directory)) return exit_code;
     VaskApp app;
     // The end-of-run work comes before the report of what stopped the run.
     report_fatal([&] {

@@ -155,6 +155,7 @@ void VaskApp::run(int argc, char** argv) {
 
     pending_attachments::open(cfg.DIR);
     receipts::open(cfg.DIR);
+    guarded(nullptr, 0, remove_unfinished_rifs);
     msgids.open_or_rebuild(cfg.DIR + "/msgid.dat", -1, -1);
     ensure_loaded();
     if (stop_requested) return;
@@ -180,7 +181,8 @@ rif_node VaskApp::rif_context() const { return rif_node{route_base, main_address
 
 void VaskApp::send_command(const string& file, const string& address_text, bool kill) {
     addr to(address_text);
-    send_file(command_line_file_name(file), to, kill, RIF_FILE, "", rif_context());
+    if (!send_file(command_line_file_name(file), to, kill, RIF_FILE, "", rif_context()))
+        exit_code |= exit_command_failed;
 }
 
 // The one end of a run, also of a failed one: pending bundles leave, the

@@ -2,3 +2,5 @@
 #include "core/config.h"
 
 config_record cfg;
+
+string received_directory() { return cfg.RECEIVED.empty() ? cfg.DIR + "/received" : cfg.RECEIVED; }

@@ -11,6 +11,8 @@ struct config_record {
     string INBOUND = "";
     string VASKMAIL = "";
     string PACKVASKMAIL = "";
+    // Where files received from the network go (received_directory()).
+    string RECEIVED = "";
     int ZIPMAIL = 0;
     bool STRIPDOMAIN = false;
     bool POINTROUTING = true;
@@ -51,3 +53,8 @@ struct config_record {
 };
 
 extern config_record cfg;
+
+// The directory of files received from the network: RECEIVED, or DIR +
+// "/received" when it is not set. Nothing scans it, so a file from any node
+// of the network is never taken for the node's own input there.
+string received_directory();

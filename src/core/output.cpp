@@ -2,6 +2,7 @@
 #include "core/output.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -59,8 +60,38 @@ void print_debug(const string& text) {
     if (cfg.DEBUG) write_line(debug_level, text);
 }
 
+namespace {
+
+// The extra text as an error line shows it: the system error number it
+// begins with followed by the system's words for it ("28: No space left on
+// device", "2: No such file or directory, nowhere").
+string shown_extra(const General_Ex& e) {
+    if (e.system_error <= 0) return e.extra;
+    int digits = 0;
+    while (digits < e.extra.length() && e.extra[digits] >= '0' && e.extra[digits] <= '9') ++digits;
+    if (digits == 0) return e.extra;
+    return e.extra.substr(0, digits) + ": " + std::strerror(static_cast<int>(e.system_error)) +
+           e.extra.substr(digits, e.extra.length() - digits);
+}
+
+bool mentions(const string& text, const string& name) {
+    return std::strstr(text.c_str(), name.c_str()) != nullptr;
+}
+
+}  // namespace
+
 void print_exception(const General_Ex& e) {
-    print_error(e.where + ": " + e.what + " (" + e.extra + ")");
+    print_error(e.where + ": " + e.what + " (" + shown_extra(e) + ")");
+}
+
+void print_exception_in(const General_Ex& e, const string& file) {
+    if (mentions(e.where, file) || mentions(e.what, file) || mentions(e.extra, file)) {
+        print_exception(e);
+        return;
+    }
+    string extra = shown_extra(e);
+    extra = extra.empty() ? file : extra + ", in " + file;
+    print_error(e.where + ": " + e.what + " (" + extra + ")");
 }
 
 string escaped(const string& outside) {

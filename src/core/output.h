@@ -13,8 +13,13 @@ void print_warning(const string& text);
 void print_error(const string& text);
 void print_debug(const string& text);
 
-// where: what (extra), at error level.
+// where: what (extra), at error level. A system error number in extra is
+// followed by the system's words for it: "(28: No space left on device)".
 void print_exception(const General_Ex& e);
+// The same for an error met while handling `file` (a RIF, a message): a line
+// that does not name the file already gets it at the end of its extra text,
+// "(<extra>, in <file>)", or "(<file>)" when the extra text is empty.
+void print_exception_in(const General_Ex& e, const string& file);
 
 // Text from outside (a file, a peer, a directory entry) as it may stand on
 // one output line: every control character is written as a C escape ("\r",

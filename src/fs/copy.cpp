@@ -12,7 +12,8 @@ const file_ops& platform_file_ops() {
 }
 
 void copy_file_with(const file_ops& ops, const string& from, const string& to) {
-    throw_if_errno(ops.copy(from.c_str(), to.c_str()), "Do_Copy", "DosCopy error");
+    throw_if_errno(ops.copy(from.c_str(), to.c_str()), "Do_Copy",
+                   "DosCopy error copying " + from + " to " + to);
 }
 
 void move_file_with(const file_ops& ops, const string& from, const string& to) {

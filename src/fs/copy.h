@@ -7,7 +7,7 @@
 
 // Copies `from` to the new file `to`. Failure (an existing target included,
 // which stays unchanged) raises Ex_Errno with where "Do_Copy", what
-// "DosCopy error" and the errno as extra.
+// "DosCopy error copying <from> to <to>" and the errno as extra.
 void Do_Copy(const string& from, const string& to);
 
 // Moves or renames `from` to `to`, never over an existing target. When the

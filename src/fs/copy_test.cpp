@@ -21,7 +21,10 @@ using port::testing::write_file;
 
 using failure_testing::failure_of;
 
-std::string errno_text(int e) { return "(" + std::to_string(e) + ")"; }
+// The failure of copying from to to with the system error e.
+std::string copy_failure(const std::string& from, const std::string& to, int e) {
+    return "Do_Copy: DosCopy error copying " + from + " to " + to + " (" + std::to_string(e) + ")";
+}
 
 // A fresh directory under /dev/shm, removed with its contents at the end.
 class ShmDir {
@@ -67,11 +70,11 @@ TEST_F(CopyTest, CopyNeverReplacesATarget) {
     write_file(from, "new");
     write_file(to, "old");
     EXPECT_EQ(failure_of([&] { Do_Copy(from.c_str(), to.c_str()); }),
-              "Do_Copy: DosCopy error " + errno_text(EEXIST));
+              copy_failure(from, to, EEXIST));
     EXPECT_EQ(read_file(from), "new");
     EXPECT_EQ(read_file(to), "old");
     EXPECT_EQ(failure_of([&] { Do_Copy(dir.file("none").c_str(), to.c_str()); }),
-              "Do_Copy: DosCopy error " + errno_text(ENOENT));
+              copy_failure(dir.file("none"), to, ENOENT));
 }
 
 TEST_F(CopyTest, RenameWithinAFileSystem) {
@@ -85,7 +88,7 @@ TEST_F(CopyTest, RenameNeverReplacesATarget) {
     write_file(from, "new");
     write_file(to, "old");
     EXPECT_EQ(failure_of([&] { vask_rename(from.c_str(), to.c_str()); }),
-              "Do_Copy: DosCopy error " + errno_text(EEXIST));
+              copy_failure(from, to, EEXIST));
     EXPECT_EQ(read_file(from), "new");
     EXPECT_EQ(read_file(to), "old");
 }
@@ -131,7 +134,7 @@ TEST_F(CopyTest, FallbackCopyFailureKeepsTheSource) {
     write_file(from, "payload");
     std::string nowhere = dir.file("no/dir/to.zip");
     EXPECT_EQ(failure_of([&] { move_file_with(cross_device_ops(0), from.c_str(), nowhere.c_str()); }),
-              "Do_Copy: DosCopy error " + errno_text(ENOENT));
+              copy_failure(from, nowhere, ENOENT));
     EXPECT_EQ(read_file(from), "payload");
     move_file_with(cross_device_ops(0), from.c_str(), to.c_str());
     EXPECT_FALSE(port::exists(from));

@@ -27,8 +27,8 @@ namespace {
 void run_delivery_command(const string& file, const addr& to) {
     string command = delivery_command(cfg.DELIVERCOMMAND, file, to);
     int status = port::run_shell(command.c_str());
-    int failure = status < 0 ? errno : status;  // no start: errno; else the exit status
-    throw_if_errno(failure, "deliver", "Can't run " + command);
+    if (status < 0) throw_if_errno(errno, "deliver", "Can't run " + command);
+    if (status > 0) throw Ex_Errno::plain_number("deliver", "Can't run " + command, status);
 }
 
 }  // namespace

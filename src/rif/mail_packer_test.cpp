@@ -102,6 +102,11 @@ struct skip_case {
     std::string report;  // what follows the notice line
 };
 
+// The info line of a RIF made of `file` and handed to the mailer as d.
+std::string sending(const std::string& file, const rif_testing::delivery& d) {
+    return "*** Sending " + file + " to 2:5030/4.0@fidonet via " + d.to + " as " + d.file + "\n";
+}
+
 TEST_F(MailPackerTest, MessagesNotToBeSentAreLeftAsTheyAre) {
     const std::vector<skip_case> cases = {
         {"sent", {.attribute = msg_attr::sent}, true, ""},
@@ -133,10 +138,11 @@ TEST_F(MailPackerTest, MessagesNotToBeSentAreLeftAsTheyAre) {
 
 TEST_F(MailPackerTest, AMessageGoesIntoAMailRifAndIsMarkedSent) {
     const std::string bytes = put_message("1.msg", {});
-    EXPECT_EQ(pack(file("mail")),
-              notice() + "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n");
-
+    const std::string report = pack(file("mail"));
     ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_EQ(report, notice() + "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n" +
+                          sending(file("mail/1.msg"), deliveries[0]));
+
     EXPECT_EQ(deliveries[0].to, "2:5020/7.0@fidonet");
     EXPECT_EQ(std::filesystem::path(deliveries[0].file).parent_path(), file("routed"));
     const rif r = loaded(deliveries[0]);
@@ -161,6 +167,7 @@ TEST_F(MailPackerTest, KillSentMovesTheMessageIntoItsRif) {
 
 // A file attach written on this node.
 const uint16_t local_attach = msg_attr::file_attached | msg_attr::local;
+
 
 TEST_F(MailPackerTest, AFileAttachSendsACopyOfTheFileAsASecondRif) {
     port::make_dir(file("files"));
@@ -203,8 +210,10 @@ TEST_F(MailPackerTest, TheMailRifCarriesTheRequestFlagsInTheirOrder) {
         put_message("1.msg", {.attribute = c.attribute});
         capture();
         pack_msg(node(), file("mail/1.msg").c_str());
-        EXPECT_EQ(captured(), "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n");
+        const std::string report = captured();
         ASSERT_EQ(deliveries.size(), 1u);
+        EXPECT_EQ(report, "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n" +
+                              sending(file("mail/1.msg"), deliveries[0]));
         EXPECT_EQ(std::string(loaded(deliveries[0]).flags.c_str()), c.flags);
     }
 }
@@ -290,9 +299,12 @@ TEST_F(MailPackerTest, RelativeNamesAreTakenFromTheHomeDirectory) {
 
     capture();
     pack_mail(node(), "mail");
-    EXPECT_EQ(captured(), "*!* Packing mail in mail\n"
-                          "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n");
+    const std::string report = captured();
     ASSERT_EQ(deliveries.size(), 2u);
+    EXPECT_EQ(report, "*!* Packing mail in mail\n"
+                      "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n" +
+                          sending(file("mail/1.msg"), deliveries[0]) +
+                          sending(file("att.txt"), deliveries[1]));
     EXPECT_EQ(loaded(deliveries[0]).type, RIF_MAIL);
     EXPECT_EQ(carried(deliveries[1]), "from home");
     EXPECT_EQ(attribute_of(file("mail/1.msg")), local_attach | msg_attr::sent);

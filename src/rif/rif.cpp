@@ -10,6 +10,7 @@
 #include "core/filer.h"
 #include "core/output.h"
 #include "fs/copy.h"
+#include "rif/file_names.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ const type_entry type_table[] = {
 
 // Tries at placing a file under a fresh name before giving up.
 const int placing_attempts = 10;
-
-// The text after the last '\', '/' or ':'.
-string last_component(const string& name) {
-    int start = 0;
-    for (int i = 0; i < name.length(); ++i)
-        if (name[i] == '/' || name[i] == '\\' || name[i] == ':') start = i + 1;
-    return name.substr(start, name.length() - start);
-}
 
 // Appends a text record, cut to the longest text a reader accepts.
 void append_text(rif_stream& stream, char letter, const string& text, int32_t tail) {
@@ -48,12 +41,12 @@ bool target_taken(const Ex_Errno& e) {
     return e.extra == code;
 }
 
-// Copies or moves file to a new "rif?????.rif" name in dir. tempFileName
-// only finds a name not in use yet; should another process take it before
-// the copy, the copy refuses and a new name is tried.
-string place_in_dir(const string& dir, const string& file, bool move) {
+// Copies or moves file to a new name made from pattern. tempFileName only
+// finds a name not in use yet; should another process take it before the
+// copy, the copy refuses and a new name is tried.
+string place_as(const string& pattern, const string& file, bool move) {
     for (int attempt = 1;; ++attempt) {
-        string target = tempFileName(dir + "/rif?????.rif");
+        string target = tempFileName(pattern);
         try {
             if (move)
                 vask_rename(file, target);
@@ -105,8 +98,13 @@ void write_tail(const rif& r, rif_stream& stream, const addr& self) {
 
 void rif::create_in_dir(const string& dir, string& created_path, const string& file,
                         bool move, const addr& self) {
+    create_as(dir + "/rif?????.rif", created_path, file, move, self);
+}
+
+void rif::create_as(const string& pattern, string& created_path, const string& file, bool move,
+                    const addr& self) {
     name = last_component(file);
-    string target = place_in_dir(dir, file, move);
+    string target = place_as(pattern, file, move);
     rif_stream stream;
     if (open_rif_stream(stream, target, port::open_mode::read_write) != 0)
         throw Ex_Fail("rif::create_in_dir", "Can't reopen file", target);

@@ -37,6 +37,9 @@ public:
     // new name) when the placed file cannot be opened.
     void create_in_dir(const string& dir, string& created_path, const string& file,
                        bool move, const addr& self);
+    // The same under a name made from pattern ('?' filled in with digits).
+    void create_as(const string& pattern, string& created_path, const string& file, bool move,
+                   const addr& self);
 
     // Reads the RIF's records into this object without changing the file;
     // "myself" in F means self. A missing Y means File. Ex_Fail with where

@@ -40,7 +40,7 @@ std::set<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-TEST_F(RifScanTest, FileForUsLandsInTheInboundWithItsHistoryAndDescription) {
+TEST_F(RifScanTest, FileForUsLandsInTheReceivedDirectoryWithItsHistoryAndDescription) {
     const std::string rif_file = file("in/rif00001.rif");
     write_file(rif_file, rif_bytes(content, file_records("a.txt", "2:5020/1",
                                                          {"2:5030/4", "2:5040/2"}) +
@@ -49,10 +49,12 @@ TEST_F(RifScanTest, FileForUsLandsInTheInboundWithItsHistoryAndDescription) {
     scan_rifs(node(), cfg.INBOUND);
     std::string out = captured();
 
-    const std::string target = file("in/a.txt");
+    const std::string target = file("received/a.txt");
     EXPECT_EQ(read_file(target), content);
     EXPECT_FALSE(port::exists(rif_file));
-    EXPECT_NE(out.find("*** Got rif for us"), std::string::npos) << out;
+    EXPECT_NE(out.find("*** Got rif for us: " + rif_file + " from 2:5030/4.0@fidonet"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("*** Rif " + rif_file + " is received as " + target), std::string::npos)
         << out;
     EXPECT_EQ(stats.rifs_total, 1);
@@ -65,7 +67,8 @@ TEST_F(RifScanTest, FileForUsLandsInTheInboundWithItsHistoryAndDescription) {
     EXPECT_EQ(history, ea::mvmt_value({("Received as " + target).c_str(),
                                        "Via 2:5030/4.0@fidonet, relayed with VASK",
                                        "Via 2:5040/2.0@fidonet, relayed with VASK"}));
-    EXPECT_EQ(read_file(file("in/files.bbs")), "a.txt Nice file\r\n");
+    EXPECT_EQ(read_file(file("received/files.bbs")), "a.txt Nice file\r\n");
+    EXPECT_EQ(names_in(file("in")), std::set<std::string>{});
 }
 
 TEST_F(RifScanTest, OwnAddressesPointsAndRoutesBackHereMakeARifOurs) {
@@ -77,7 +80,7 @@ TEST_F(RifScanTest, OwnAddressesPointsAndRoutesBackHereMakeARifOurs) {
         write_file(file("in/rif0000" + std::to_string(i) + ".rif"),
                    rif_bytes(content, file_records(name, destinations[i])));
         scan_rifs(node(), cfg.INBOUND);
-        EXPECT_EQ(read_file(file("in/" + name)), content) << destinations[i];
+        EXPECT_EQ(read_file(file("received/" + name)), content) << destinations[i];
     }
     EXPECT_EQ(stats.rifs_for_us, 3);
     EXPECT_TRUE(deliveries.empty());
@@ -108,7 +111,8 @@ TEST_F(RifScanTest, RifWithoutARifRouteStaysUnchanged) {
     write_file(file("rif00003.rif"), bytes);
     capture();
     scan_rifs(node(), cfg.DIR);
-    EXPECT_NE(captured().find("Error: base::find_route: EOF (Route not found)"),
+    EXPECT_NE(captured().find("Error: base::find_route: EOF (Route not found, in " +
+                              file("rif00003.rif") + ")"),
               std::string::npos);
     EXPECT_EQ(read_file(file("rif00003.rif")), bytes);
     EXPECT_TRUE(deliveries.empty());
@@ -147,24 +151,93 @@ TEST_F(RifScanTest, FailedDeliveryLeavesTheRifInTheRelayDirectoryUncounted) {
     EXPECT_EQ(stats.rifs_total, 0);
 }
 
-TEST_F(RifScanTest, ATakenNameDelaysTheRifOnEveryRunWithoutReplacingIt) {
-    write_file(file("in/a.txt"), "old");
-    const std::string bytes = rif_bytes(content, file_records("a.txt", "2:5020/1"));
-    write_file(file("in/rif00006.rif"), bytes);
+TEST_F(RifScanTest, ATakenNameGivesTheNewcomerAFreeNameAndReplacesNothing) {
+    port::make_dir(file("received"));
+    write_file(file("received/a.txt"), "old");
+    write_file(file("received/a.1.txt"), "older");
+    write_file(file("received/README"), "old");
+    write_file(file("in/rif00006.rif"), rif_bytes(content, file_records("a.txt", "2:5020/1")));
+    write_file(file("in/rif00007.rif"), rif_bytes(content, file_records("a.txt", "2:5020/1")));
+    write_file(file("in/rif00008.rif"), rif_bytes(content, file_records("README", "2:5020/1")));
     capture();
-    scan_rifs(node(), cfg.INBOUND);
     scan_rifs(node(), cfg.INBOUND);
     std::string out = captured();
 
-    const std::string error = "Error: do_one_rif: File " + file("in/a.txt") +
-                              " exist, delaying RIF processing (" + file("in/rif00006.rif") + ")";
-    size_t first = out.find(error);
-    ASSERT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find(error, first + 1), std::string::npos) << out;
-    EXPECT_EQ(read_file(file("in/a.txt")), "old");
-    EXPECT_EQ(read_file(file("in/rif00006.rif")), bytes);
+    EXPECT_EQ(read_file(file("received/a.txt")), "old");
+    EXPECT_EQ(read_file(file("received/a.1.txt")), "older");
+    EXPECT_EQ(read_file(file("received/a.2.txt")), content);
+    EXPECT_EQ(read_file(file("received/a.3.txt")), content);
+    EXPECT_EQ(read_file(file("received/README.1")), content);
+    EXPECT_NE(out.find("*** File " + file("received/a.txt") + " exists, " +
+                       file("in/rif00006.rif") + " is received as " + file("received/a.2.txt")),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    EXPECT_EQ(names_in(file("in")), std::set<std::string>{});
+    EXPECT_EQ(stats.rifs_for_us, 3);
+    std::string history;
+    ASSERT_EQ(port::get_xattr(file("received/a.2.txt"), "user..HISTORY", history), 0);
+    EXPECT_EQ(history, ea::mvmt_value({("Received as " + file("received/a.2.txt")).c_str(),
+                                       "Sent as a.txt",
+                                       "Via 2:5030/4.0@fidonet, relayed with VASK"}));
+}
+
+// A RIF that has passed this node three times goes round in a routing loop:
+// it is held, not relayed again; twice is still relayed.
+TEST_F(RifScanTest, ARifThatKeepsComingBackIsHeldAndCounted) {
+    add_route("2:5030/*", "2:5020/7");
+    const std::vector<std::string> loop = {"2:5030/4", "2:5020/1", "2:5020/7", "2:5020/1",
+                                           "2:5020/7", "2:5020/1", "2:5020/7"};
+    const std::string looping = rif_bytes(content, file_records("a.txt", "2:5030/4", loop));
+    write_file(file("rif00020.rif"), looping);
+    std::vector<std::string> twice(loop.begin(), loop.begin() + 5);
+    write_file(file("rif00021.rif"), rif_bytes(content, file_records("b.txt", "2:5030/4", twice)));
+    capture();
+    scan_rifs(node(), cfg.DIR);
+    std::string out = captured();
+
+    EXPECT_EQ(read_file(file("held/rif00020.rif")), looping);
+    EXPECT_FALSE(port::exists(file("rif00020.rif")));
+    EXPECT_NE(out.find("Error: Rif " + file("rif00020.rif") +
+                       " for 2:5030/4.0@fidonet goes round in a loop, held as " +
+                       file("held/rif00020.rif") +
+                       "; path: 2:5030/4.0@fidonet 2:5020/1.0@fidonet 2:5020/7.0@fidonet"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(deliveries, (std::vector<delivery>{{"2:5020/7.0@fidonet", file("routed/rif00021.rif")}}));
+    EXPECT_EQ(stats.rifs_held, 1);
+    EXPECT_EQ(stats.rifs_forwarded, 1);
     EXPECT_EQ(stats.rifs_total, 2);
-    EXPECT_EQ(stats.rifs_for_us, 2);
+}
+
+// The RIF's own name goes into the journals: one with a control character
+// is refused before its path record is added.
+TEST_F(RifScanTest, ARifWhoseOwnNameHoldsAControlCharacterIsRefusedUnchanged) {
+    add_route("2:5030/*", "2:5020/7");
+    const std::string bytes = rif_bytes(content, file_records("a.txt", "2:5030/4"));
+    write_file(file("rif\t0001.rif"), bytes);
+    capture();
+    scan_rifs(node(), cfg.DIR);
+    std::string out = captured();
+    EXPECT_NE(out.find("Error: process_rif: Unusable RIF file name (" + file("rif\\t0001.rif") + ")"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(read_file(file("rif\t0001.rif")), bytes);
+    EXPECT_TRUE(deliveries.empty());
+}
+
+TEST_F(RifScanTest, AShortMailRifIsReportedWithItsNameAndLeavesNoScratchFile) {
+    const std::string bytes = rif_bytes("too short", records("Mail", "2:5020/1"));
+    write_file(file("in/rif00030.rif"), bytes);
+    capture();
+    scan_rifs(node(), cfg.INBOUND);
+    std::string out = captured();
+    EXPECT_NE(out.find("Error: get_header: Can't read *.msg header"), std::string::npos) << out;
+    EXPECT_NE(out.find(file("in/rif00030.rif") + ")"), std::string::npos) << out;
+    EXPECT_EQ(read_file(file("in/rif00030.rif")), bytes);
+    EXPECT_EQ(names_in(file("mail")), std::set<std::string>{});
+    EXPECT_EQ(names_in(file("in")), std::set<std::string>{"rif00030.rif"});
+    EXPECT_EQ(stats.rifs_total, 0);
 }
 
 TEST_F(RifScanTest, OnlyTheLastComponentOfAReceivedNameIsUsed) {
@@ -177,10 +250,10 @@ TEST_F(RifScanTest, OnlyTheLastComponentOfAReceivedNameIsUsed) {
     for (const name_case& c : cases) {
         write_file(file("in/rif00007.rif"), rif_bytes(content, file_records(c.name, "2:5020/1")));
         scan_rifs(node(), cfg.INBOUND);
-        EXPECT_EQ(read_file(file("in/" + c.received)), content) << c.name;
+        EXPECT_EQ(read_file(file("received/" + c.received)), content) << c.name;
     }
     EXPECT_FALSE(port::exists(file("x")));
-    EXPECT_EQ(names_in(file("in")), (std::set<std::string>{"a.txt", "x", "b.txt", "c.txt"}));
+    EXPECT_EQ(names_in(file("received")), (std::set<std::string>{"a.txt", "x", "b.txt", "c.txt"}));
 }
 
 TEST_F(RifScanTest, UnusableNamesAreRefusedAndTheRifKept) {
@@ -250,7 +323,7 @@ TEST_F(RifScanTest, MailIsReceivedAsTheNextMessageWithViaLines) {
     EXPECT_EQ(stats.rifs_for_us, 1);
 }
 
-TEST_F(RifScanTest, MailWithoutAMailDirectoryGoesToTheInboundWithAWarning) {
+TEST_F(RifScanTest, MailWithoutAMailDirectoryGoesToTheReceivedDirectoryWithAWarning) {
     cfg.VASKMAIL = "";
     const mail_case m = mail_message();
     write_file(file("in/rif00010.rif"),
@@ -258,21 +331,25 @@ TEST_F(RifScanTest, MailWithoutAMailDirectoryGoesToTheInboundWithAWarning) {
     capture();
     scan_rifs(node(), cfg.INBOUND);
     EXPECT_NE(captured().find("Warning: VaskMail directory is undefined, receiving mail to " +
-                              file("in")),
+                              file("received")),
               std::string::npos);
-    std::set<std::string> names = names_in(file("in"));
+    EXPECT_EQ(names_in(file("in")), std::set<std::string>{});
+    std::set<std::string> names = names_in(file("received"));
     ASSERT_EQ(names.size(), 1u);
     const std::string received = *names.begin();
     EXPECT_EQ(received.size(), 12u);
     EXPECT_EQ(received.find_first_not_of("0123456789"), 8u) << received;
-    EXPECT_EQ(read_file(file("in/" + received)), m.received);
+    EXPECT_EQ(read_file(file("received/" + received)), m.received);
 }
 
-TEST_F(RifScanTest, WithoutAnInboundFilesAreReceivedInTheHomeDirectory) {
+TEST_F(RifScanTest, ASetReceivedDirectoryIsMadeWhenMissing) {
     cfg.INBOUND = "";
+    cfg.RECEIVED = file("files/got").c_str();
+    port::make_dir(file("files"));
     write_file(file("rif00011.rif"), rif_bytes(content, file_records("\\a.txt", "2:5020/1")));
     scan_rifs(node(), cfg.DIR);
-    EXPECT_EQ(read_file(file("a.txt")), content);
+    EXPECT_EQ(read_file(file("files/got/a.txt")), content);
+    EXPECT_FALSE(port::exists(file("a.txt")));
     EXPECT_FALSE(port::exists(file("rif00011.rif")));
 }
 
@@ -292,9 +369,12 @@ TEST_F(RifScanTest, MalformedRifsAreReportedAndLeftAloneWhileOthersGoOn) {
     scan_rifs(node(), cfg.INBOUND);
     std::string out = captured();
 
-    EXPECT_EQ(read_file(file("in/good")), content);
-    for (size_t i = 0; i < malformed.size(); ++i)
-        EXPECT_EQ(read_file(file("in/rif0000" + std::to_string(i) + ".rif")), malformed[i]) << i;
+    EXPECT_EQ(read_file(file("received/good")), content);
+    for (size_t i = 0; i < malformed.size(); ++i) {
+        const std::string rif_file = file("in/rif0000" + std::to_string(i) + ".rif");
+        EXPECT_EQ(read_file(rif_file), malformed[i]) << i;
+        EXPECT_NE(out.find(rif_file + ")\n"), std::string::npos) << i << out;
+    }
     size_t errors = 0;
     for (size_t at = out.find("Error: "); at != std::string::npos; at = out.find("Error: ", at + 1))
         ++errors;
@@ -313,7 +393,7 @@ TEST_F(RifScanTest, AStopRequestEndsTheScanBetweenRifs) {
     EXPECT_NE(out.find("Error: Vask execution shut down by signal or ^C, unprocessed rifs left."),
               std::string::npos);
     EXPECT_EQ(stats.rifs_for_us, 1);
-    EXPECT_EQ(names_in(file("in")).size(), 2u);
+    EXPECT_EQ(names_in(file("in")).size(), 1u);
 }
 
 }  // namespace

@@ -335,8 +335,12 @@ TEST_F(RifFileTest, EmptyFileMakesATailAtOffsetZeroAndUnpacksToNothing) {
 
 TEST_F(RifFileTest, MissingSourceFailsWithoutMakingAnything) {
     rif r;
-    EXPECT_EQ(failure_of([&] { make(r, file("sub/none"), false); }), "Do_Copy: DosCopy error (2)");
-    EXPECT_EQ(failure_of([&] { make(r, file("sub/none"), true); }), "Do_Copy: DosCopy error (2)");
+    const std::string head = "Do_Copy: DosCopy error copying " + file("sub/none") + " to " + routed;
+    for (bool move : {false, true}) {
+        std::string failure = failure_of([&] { make(r, file("sub/none"), move); });
+        EXPECT_EQ(failure.substr(0, head.size()), head) << failure;
+        EXPECT_EQ(failure.substr(failure.size() - 4), " (2)") << failure;
+    }
     EXPECT_TRUE(std::filesystem::is_empty(routed));
 }
 

@@ -1,16 +1,24 @@
 // Sending a local file as a RIF; see send_file.h.
 #include "rif/send_file.h"
 
+#include <cerrno>
 #include <string>
 
-#include "text/exceptions.h"
+#include "core/filer.h"
 #include "core/output.h"
 #include "fs/desc.h"
+#include "links/pending.h"
 #include "port/files.h"
+#include "rif/file_names.h"
 #include "rif/rif.h"
+#include "text/exceptions.h"
 #include "text/path.h"
 
 namespace {
+
+// A RIF is made under a scratch name and takes a RIF name only once it is
+// whole: nothing attaches a scratch file.
+const char* const scratch_pattern = "/rif?????.new";
 
 // The description is a courtesy: a missing list or entry leaves it empty.
 string description_of(const string& file) {
@@ -21,25 +29,85 @@ string description_of(const string& file) {
     }
 }
 
+// What can never arrive is refused before anything is written: a name the
+// receiving node refuses, and a destination this node would keep (its own
+// addresses, or one whose route leads back here).
+addr first_hop_for(const string& file, const addr& to, const rif_node& node) {
+    if (!usable_file_name(base_name(file)))
+        throw Ex_Arg("send_file", "Unusable file name: " + controls_masked(base_name(file)), file);
+    if (our_aka_matches(to))
+        throw Ex_Arg("send_file", "Can't send to this node's own address", to.to_string());
+    addr hop = node.routes.find_route(to, true);
+    if (our_aka_matches(hop))
+        throw Ex_Arg("send_file", "The route to " + to.to_string() + " leads back to this node",
+                     hop.to_string());
+    return hop;
+}
+
+// The finished RIF is promised for its first hop before it takes its RIF
+// name: a run killed after the rename leaves the attachment to the next
+// run; one killed before leaves only the scratch file, and the file (or
+// message) is still there to be sent again.
+string promised_rif(const string& scratch, const addr& hop) {
+    for (;;) {
+        string name = tempFileName(relay_directory() + "/rif?????.rif");
+        int promise = pending_attachments::promise(hop, port::absolute_path(name.c_str()).c_str());
+        int err = port::rename_noreplace(scratch.c_str(), name.c_str());
+        if (err == 0) return name;
+        pending_attachments::kept(promise);  // not ours: never attach that name
+        if (err != EEXIST) throw_if_errno(err, "send_file", "Can't rename " + scratch + " to " + name);
+    }
+}
+
+// A delivery that fails leaves the promised RIF to the next run: the send
+// is done, and the failure is reported.
+bool delivered(const rif_node& node, const addr& hop, const string& created) {
+    try {
+        node.deliver_to(hop, created);
+        return true;
+    } catch (const General_Ex& e) {
+        print_exception(e);
+        print_warning("Rif " + created + " for " + hop.to_string() + " waits for the next run");
+        return false;
+    }
+}
+
 }  // namespace
 
-void send_file(const string& file, const addr& to, bool kill, unsigned char type,
+bool send_file(const string& file, const addr& to, bool kill, unsigned char type,
                const string& flags, const rif_node& node) {
     string resolved = port::absolute_path(file.c_str()).c_str();
     if (resolved.empty()) throw Ex_Fail("send_file", "Can't make an absolute name", file);
-    addr first_hop = node.routes.find_route(to, true);
-    string dir = relay_directory();
+    addr first_hop = first_hop_for(resolved, to, node);
     rif r;
     r.type = type;
     r.from = node.self;
     r.to = to;
     r.flags = flags;
     r.description = description_of(resolved);
+    string scratch;
+    r.create_as(relay_directory() + scratch_pattern, scratch, resolved, false, node.self);
     string created;
-    r.create_in_dir(dir, created, resolved, false, node.self);
-    node.deliver_to(first_hop, created);
+    try {
+        created = promised_rif(scratch, first_hop);
+    } catch (const General_Ex&) {
+        port::remove_file(scratch.c_str());
+        throw;
+    }
+    print_info("Sending " + resolved + " to " + to.to_string() + " via " +
+               first_hop.to_string() + " as " + created);
+    bool now = delivered(node, first_hop, created);
+    ++stats.rifs_total;
+    ++stats.rifs_forwarded;
     if (kill)
         throw_if_errno(port::remove_file(resolved.c_str()), "send_file", "Can't delete " + resolved);
+    return now;
+}
+
+void remove_unfinished_rifs() {
+    const string dir = relay_directory();
+    for (filer found(dir, "rif*.new"); found.valid(); found.next())
+        port::remove_file((dir + "/" + found.name()).c_str());
 }
 
 string command_line_file_name(const string& word) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,21 +92,50 @@ TEST_F(SendFileTest, WithoutARifRouteNothingIsWritten) {
     EXPECT_TRUE(deliveries.empty());
 }
 
+// The RIF stays, promised for a later run, and counts as sent.
 TEST_F(SendFileTest, AFailedDeliveryLeavesTheFinishedRifInTheRelayDirectory) {
     rif_node failing{routes, main_address, [](const addr&, const string& f) {
                          throw Ex_Fail("deliver", "outbound not writable", f);
                      }};
-    EXPECT_NE(failure_of([&] {
-                  send_file("doc/a.txt", addr("2:5030/4"), false, RIF_FILE, "", failing);
-              }).find("deliver: outbound not writable"),
-              std::string::npos);
-    int rifs = 0;
+    capture();
+    EXPECT_FALSE(send_file("doc/a.txt", addr("2:5030/4"), true, RIF_FILE, "", failing));
+    const std::string out = captured();
+    EXPECT_NE(out.find("Error: deliver: outbound not writable"), std::string::npos) << out;
+    EXPECT_NE(out.find(" for 2:5020/7.0@fidonet waits for the next run"), std::string::npos)
+        << out;
+    std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(file("routed"))) {
         rif r;
         r.load(entry.path().c_str(), main_address);
-        ++rifs;
+        names.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(rifs, 1);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].substr(names[0].size() - 4), ".rif");
+    EXPECT_FALSE(port::exists(file("doc/a.txt")));
+}
+
+TEST_F(SendFileTest, WhatCanNeverArriveIsRefusedBeforeAnythingIsWritten) {
+    add_route("2:5060/*", "2:5020/1");  // leads back to this node
+    write_file(file("doc/a\tb.txt"), content);
+    const struct {
+        const char* file;
+        const char* to;
+        const char* failure;
+    } cases[] = {
+        {"doc/a\tb.txt", "2:5030/4", "send_file: Unusable file name: a?b.txt"},
+        {"doc/a.txt", "2:5020/1", "send_file: Can't send to this node's own address"},
+        {"doc/a.txt", "2:5020/1.3", "send_file: Can't send to this node's own address"},
+        {"doc/a.txt", "2:5060/9", "send_file: The route to 2:5060/9.0@fidonet leads back to"},
+    };
+    for (const auto& c : cases) {
+        std::string failure =
+            failure_of([&] { send_file(c.file, addr(c.to), true, RIF_FILE, "", node()); });
+        EXPECT_EQ(failure.substr(0, std::strlen(c.failure)), c.failure) << failure;
+    }
+    EXPECT_TRUE(port::exists(file("doc/a.txt")));
+    EXPECT_FALSE(port::exists(file("routed")));
+    EXPECT_TRUE(deliveries.empty());
+    EXPECT_EQ(stats.rifs_total, 0);
 }
 
 TEST_F(SendFileTest, CommandLineNamesAreTakenFromTheStartDirectory) {

@@ -18,6 +18,8 @@ public:
     string where;
     string what;
     string extra;
+    // The system error number that extra shows, 0 when it shows none.
+    long system_error = 0;
 };
 
 // Malformed input: bad address, bad mask, bad format.
@@ -27,10 +29,21 @@ public:
 };
 
 // A failed system or file call; extra holds the error number in decimal.
+// An error line adds the system's words for it (system_error). A few callers
+// carry another number the same way (a page, an offset, an exit status):
+// they make it with plain_number, and it is shown as it is.
 class Ex_Errno : public General_Ex {
 public:
     Ex_Errno(const string& where, const string& what, long error_number)
-        : General_Ex(where, what, decimal_text(error_number).data()) {}
+        : General_Ex(where, what, decimal_text(error_number).data()) {
+        system_error = error_number;
+    }
+
+    static Ex_Errno plain_number(const string& where, const string& what, long number) {
+        Ex_Errno e(where, what, number);
+        e.system_error = 0;
+        return e;
+    }
 
 private:
     static std::array<char, 24> decimal_text(long n) {
