@@ -40,8 +40,11 @@ string free_name(const string& dir, const string& name) {
     const string stem = name.substr(0, dot);
     const string extension = name.substr(dot, name.length() - dot);
     for (int counter = 1; counter <= counters; ++counter) {
-        string candidate;
-        candidate.print("%s/%s.%d%s", dir.c_str(), stem.c_str(), counter, extension.c_str());
+        string mark;
+        mark.print(".%d", counter);
+        // A long name keeps its extension and the counter; its stem gives way.
+        int room = longest_name - mark.length() - extension.length();
+        string candidate = dir + "/" + stem.substr(0, room > 0 ? room : 1) + mark + extension;
         if (!port::exists(candidate.c_str())) return candidate;
     }
     throw Ex_Fail("free_name", "No free name for " + name, dir);
