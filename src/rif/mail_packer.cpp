@@ -41,6 +41,8 @@ string absolute_name(const string& name, const string& message) {
 // anything is sent: the subject comes with the message and may name nothing
 // usable, and a missing file would leave the message sent without it.
 string attached_file(const string& subject, const string& message) {
+    if (subject.length() >= static_cast<int>(msg_layout::subject_size))
+        throw Ex_Fail("pack_msg", "Subject of *.msg header has no terminating zero", message);
     if (holds_control(subject))
         throw Ex_Fail("pack_msg", "Unusable attached file name: " + controls_masked(subject), message);
     string name = subject;

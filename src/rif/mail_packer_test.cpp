@@ -233,6 +233,8 @@ TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
         {"att\x01.zip\x7f", "Unusable attached file name: att?.zip?"},
         {"files/none.zip", "Attached file not found: " + file("files/none.zip")},
         {"files", "Attached file not found: " + file("files")},
+        {std::string(msg_layout::subject_size, 'x'),
+         "Subject of *.msg header has no terminating zero"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.subject);

@@ -72,10 +72,12 @@ struct kludge_addresses {
         if (!valid_domain(word.c_str())) refuse("Invalid domain", "DOMAIN", value);
         return domain_name(word);
     }
+    // The value's leading decimal number; what follows it is not looked at.
+    // A value that does not begin with a digit holds no point number.
     int point(const string& value, const char* kludge) const {
         const char* p = value.c_str();
         int n = 0;
-        if (!read_number(p, n) || *p != '\0') refuse("Invalid point number", kludge, value);
+        if (!read_number(p, n)) refuse("Invalid point number", kludge, value);
         return n;
     }
 
@@ -145,8 +147,7 @@ void get_mail_addr(const string& file, addr& from, addr& to, string& subject,
     throw_if_errno(f.open(file.c_str(), port::open_mode::read_only), where, "Can't open " + file);
     msg_header header;
     get_header(f, header);
-    if (!header.subject(subject))
-        throw Ex_Fail(where, "Subject of *.msg header has no terminating zero", file);
+    subject = header.subject();
     attribute = header.attribute();
     kludge_addresses k = read_kludges(f, file);
     f.close();

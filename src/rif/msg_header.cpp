@@ -2,6 +2,7 @@
 #include "rif/msg_header.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "text/exceptions.h"
 #include "text/little_endian.h"
@@ -12,11 +13,12 @@ void msg_header::set_word_at(size_t offset, uint16_t value) {
     le::put16(bytes.data() + offset, value);
 }
 
-bool msg_header::subject(string& out) const {
-    const unsigned char* field = bytes.data() + msg_layout::subject_offset;
-    if (!std::memchr(field, 0, msg_layout::subject_size)) return false;
-    out = string(field);
-    return true;
+string msg_header::subject() const {
+    const char* field = reinterpret_cast<const char*>(bytes.data()) + msg_layout::subject_offset;
+    const void* end = std::memchr(field, 0, msg_layout::subject_size);
+    size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - field)
+                        : msg_layout::subject_size;
+    return string(std::string_view(field, length));
 }
 
 void get_header(port::file_handle& file, msg_header& header) {

@@ -72,9 +72,9 @@ struct msg_header {
     uint16_t dest_net() const { return word_at(msg_layout::dest_net_offset); }
     uint16_t dest_node() const { return word_at(msg_layout::dest_node_offset); }
 
-    // The subject up to its terminating zero; false (and subject untouched)
-    // when the field holds no zero byte.
-    bool subject(string& out) const;
+    // The subject up to its terminating zero, or all 72 bytes of a field
+    // that holds no zero byte (then the name may have been cut).
+    string subject() const;
 };
 
 // Reads the header at offset 0. Ex_Errno ("get_header", "Can't read *.msg

@@ -44,9 +44,7 @@ TEST_F(MsgHeaderTest, FieldsAreReadFromTheirOffsets) {
     EXPECT_EQ(h.dest_net(), 0xFEDC);
     EXPECT_EQ(h.dest_node(), 0x0304);
     EXPECT_EQ(h.attribute(), 0x8091);
-    string subject;
-    ASSERT_TRUE(h.subject(subject));
-    EXPECT_EQ(std::string(subject.c_str()), f.subject);
+    EXPECT_EQ(std::string(h.subject().c_str()), f.subject);
 }
 
 TEST_F(MsgHeaderTest, RoundTripChangesOnlyTheAttributeWord) {
@@ -63,16 +61,14 @@ TEST_F(MsgHeaderTest, RoundTripChangesOnlyTheAttributeWord) {
     EXPECT_EQ(read_file(name), expected);
 }
 
-TEST_F(MsgHeaderTest, SubjectWithoutTerminatingZeroIsRefused) {
-    std::string data = msg_testing::message({}, "");
-    data.replace(msg_layout::subject_offset, msg_layout::subject_size,
-                 std::string(msg_layout::subject_size, 'x'));
-    open(data);
+// The bytes after the field (the date) must not run into the subject.
+TEST_F(MsgHeaderTest, SubjectWithoutTerminatingZeroIsTheWholeField) {
+    msg_testing::header_fields f;
+    f.subject = std::string(msg_layout::subject_size, 'x');
+    open(msg_testing::message(f, ""));
     msg_header h;
     get_header(file, h);
-    string subject = "unchanged";
-    EXPECT_FALSE(h.subject(subject));
-    EXPECT_EQ(subject, "unchanged");
+    EXPECT_EQ(std::string(h.subject().c_str()), f.subject);
 }
 
 TEST_F(MsgHeaderTest, FileShorterThanTheHeaderIsRefused) {
