@@ -59,6 +59,10 @@ bool parse_address(const string& word, addr& out) {
 struct kludge_addresses {
     explicit kludge_addresses(const string& file) : file(file) {}
 
+    // The error line for an INTL or DOMAIN value with too few words.
+    void unparsable(const string& value) const {
+        print_error("Unparsable intl " + controls_masked(value) + " (" + file + ")");
+    }
     // Ex_Arg naming the kludge, its value and the message.
     [[noreturn]] void refuse(const char* problem, const char* kludge, const string& value) const {
         throw Ex_Arg(where, string(problem) + " in " + kludge + " kludge: " + controls_masked(value), file);
@@ -92,7 +96,7 @@ struct kludge_addresses {
 void take_intl(const string& value, kludge_addresses& k) {
     string dest, orig;
     if (!value.parse(dest, orig)) {
-        print_error("Unparsable intl " + controls_masked(value));
+        k.unparsable(value);
         return;
     }
     k.intl_to = k.address(dest, "INTL", value);
@@ -104,7 +108,7 @@ void take_domain(const string& value, kludge_addresses& k) {
     string dest_domain, dest, orig_domain, orig, rest;
     if (!value.parse(dest_domain, rest) || !rest.parse(dest, rest) ||
         !rest.parse(orig_domain, orig)) {
-        print_error("Unparsable intl " + controls_masked(value));
+        k.unparsable(value);
         return;
     }
     addr to = k.address(dest, "DOMAIN", value);
@@ -146,7 +150,7 @@ void get_mail_addr(const string& file, addr& from, addr& to, string& subject,
     port::file_handle f;
     throw_if_errno(f.open(file.c_str(), port::open_mode::read_only), where, "Can't open " + file);
     msg_header header;
-    get_header(f, header);
+    get_header(f, header, file);
     subject = header.subject();
     attribute = header.attribute();
     kludge_addresses k = read_kludges(f, file);

@@ -20,8 +20,8 @@
 // a value without a leading digit holds none). Anything else is refused with
 // Ex_Arg (where "get_mail_addr", what the problem and the value with its
 // control characters shown as '?', extra the file). An INTL or DOMAIN value
-// with too few words gives the error line "Unparsable intl ..." and is
-// passed over.
+// with too few words gives the error line "Unparsable intl <value> (<file>)"
+// and is passed over.
 //
 // A subject that fills its field, without a terminating zero, is returned
 // as its 72 bytes; only a file attach has to refuse it.

@@ -98,7 +98,7 @@ struct refused_case {
     const char* label;
     std::string text;
     const char* what;
-    const char* error_line;  // written before the refusal, or ""
+    std::string error_line;  // written before the refusal, or ""
 };
 
 TEST_F(MsgAddressTest, MissingOrBadKludgesAreRefused) {
@@ -106,9 +106,10 @@ TEST_F(MsgAddressTest, MissingOrBadKludgesAreRefused) {
     const refused_case cases[] = {
         {"no kludges at all", "Just text\r", no_zone, ""},
         {"intl after the first empty line", "Hi\r\r\x01INTL 1:2/3 4:5/6\r", no_zone, ""},
-        {"intl with one word", "\x01INTL 1:2/3\r", no_zone, "Error: Unparsable intl 1:2/3\n"},
+        {"intl with one word", "\x01INTL 1:2/3\r", no_zone,
+         "Error: Unparsable intl 1:2/3 (" + name + ")\n"},
         {"domain with three words", "\x01" "DOMAIN fidonet 1:2/3 fidonet\r", no_zone,
-         "Error: Unparsable intl fidonet 1:2/3 fidonet\n"},
+         "Error: Unparsable intl fidonet 1:2/3 fidonet (" + name + ")\n"},
         {"zone out of range", "\x01INTL 65536:2/3 4:5/6\r", "Invalid address in INTL kludge", ""},
         {"number wrapping round", "\x01INTL 1:2/3 4294967300:5/6\r",
          "Invalid address in INTL kludge", ""},

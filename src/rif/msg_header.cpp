@@ -21,15 +21,15 @@ string msg_header::subject() const {
     return string(std::string_view(field, length));
 }
 
-void get_header(port::file_handle& file, msg_header& header) {
+void get_header(port::file_handle& file, msg_header& header, const string& name) {
     size_t got = 0;
+    const string what = "Can't read *.msg header of " + name;
     throw_if_errno(file.read_at(0, header.bytes.data(), header.bytes.size(), got), "get_header",
-                   "Can't read *.msg header");
-    if (got < header.bytes.size())
-        throw Ex_Fail("get_header", "Can't read *.msg header", "file shorter than 190 bytes");
+                   what);
+    if (got < header.bytes.size()) throw Ex_Fail("get_header", what, "file shorter than 190 bytes");
 }
 
-void put_header(port::file_handle& file, const msg_header& header) {
+void put_header(port::file_handle& file, const msg_header& header, const string& name) {
     throw_if_errno(file.write_at(0, header.bytes.data(), header.bytes.size()), "msg_mark_sent",
-                   "Can't write *.msg header");
+                   "Can't write *.msg header of " + name);
 }

@@ -77,11 +77,12 @@ struct msg_header {
     string subject() const;
 };
 
-// Reads the header at offset 0. Ex_Errno ("get_header", "Can't read *.msg
-// header") on a read error; Ex_Fail with the same texts and extra "file
-// shorter than 190 bytes" when the file ends inside the header.
-void get_header(port::file_handle& file, msg_header& header);
+// Reads the header at offset 0 of the open message `name`. Ex_Errno
+// ("get_header", "Can't read *.msg header of <name>") on a read error;
+// Ex_Fail with the same texts and extra "file shorter than 190 bytes" when
+// the file ends inside the header.
+void get_header(port::file_handle& file, msg_header& header, const string& name);
 
 // Writes the header back at offset 0, all 190 bytes. Ex_Errno
-// ("msg_mark_sent", "Can't write *.msg header") on failure.
-void put_header(port::file_handle& file, const msg_header& header);
+// ("msg_mark_sent", "Can't write *.msg header of <name>") on failure.
+void put_header(port::file_handle& file, const msg_header& header, const string& name);
