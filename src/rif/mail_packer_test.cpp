@@ -4,6 +4,7 @@
 #include "rif/mail_packer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -114,7 +115,8 @@ TEST_F(MailPackerTest, MessagesNotToBeSentAreLeftAsTheyAre) {
         {"no route",
          {.to = "2:5050/1", .dest_net = 5050, .dest_node = 1},
          false,
-         "Error: base::find_route: EOF (Route not found)\n"},
+         "Error: base::find_route: EOF (Route not found for 2:5050/1.0@fidonet, message " +
+             file("mail/1.msg") + ")\n"},
         {"routed to our node",
          {.to = "2:5040/1", .dest_net = 5040, .dest_node = 1},
          true,
@@ -224,6 +226,7 @@ TEST_F(MailPackerTest, AMessageWithoutZoneKludgesIsReportedOnEveryRun) {
 
 TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
     port::make_dir(file("files"));
+    ASSERT_EQ(mkfifo(file("files/fifo").c_str(), 0600), 0);
     const struct {
         std::string subject;
         std::string error;
@@ -231,8 +234,10 @@ TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
         {"", "No attached file named in the subject"},
         {"   ", "No attached file named in the subject"},
         {"att\x01.zip\x7f", "Unusable attached file name: att?.zip?"},
-        {"files/none.zip", "Attached file not found: " + file("files/none.zip")},
-        {"files", "Attached file not found: " + file("files")},
+        {"files/none.zip",
+         "Can't read attached file " + file("files/none.zip") + ": No such file or directory"},
+        {"files", "Can't read attached file " + file("files") + ": not a regular file"},
+        {"files/fifo", "Can't read attached file " + file("files/fifo") + ": not a regular file"},
         {std::string(msg_layout::subject_size, 'x'),
          "Subject of *.msg header has no terminating zero"},
     };
@@ -248,7 +253,9 @@ TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
         EXPECT_NE(out.find("Error: pack_msg: " + c.error + " (" + file("mail/1.msg") + ")\n"),
                   std::string::npos)
             << out;
-        EXPECT_NE(out.find("Error: get_header: Can't read *.msg header"), std::string::npos);
+        EXPECT_NE(out.find("Error: get_header: Can't read *.msg header of " + file("mail/2.msg") +
+                           " (file shorter than 190 bytes)\n"),
+                  std::string::npos);
         EXPECT_EQ(read_file(file("mail/1.msg")), bad);
         ASSERT_EQ(deliveries.size(), 1u);
         EXPECT_EQ(attribute_of(file("mail/3.msg")), msg_attr::sent);
@@ -267,6 +274,46 @@ TEST_F(MailPackerTest, AStopRequestEndsTheWalkAfterTheMessageInHand) {
     EXPECT_EQ(attribute_of(file("mail/1.msg")) | attribute_of(file("mail/2.msg")),
               msg_attr::sent);
     EXPECT_NE(attribute_of(file("mail/1.msg")), attribute_of(file("mail/2.msg")));
+}
+
+// The attached file is copied into its RIF before the message leaves: a
+// file that passes the first look but cannot be read to its end leaves
+// nothing sent.
+TEST_F(MailPackerTest, AnAttachmentThatCannotBeCopiedSendsNothing) {
+    if (!port::is_regular_file("/proc/self/mem")) GTEST_SKIP() << "no /proc";
+    const std::string bytes =
+        put_message("1.msg", {.attribute = local_attach, .subject = "/proc/self/mem"});
+    const std::string out = pack(file("mail"));
+    EXPECT_NE(out.find("Error: Do_Copy: DosCopy error for attached file /proc/self/mem in message " +
+                       file("mail/1.msg") + " ("),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(deliveries.empty());
+    EXPECT_TRUE(relay_dir_empty());
+    EXPECT_EQ(read_file(file("mail/1.msg")), bytes);
+}
+
+// When the message's RIF fails, its attachment's RIF is not left behind (and
+// the error line names the message the failing layer did not know).
+TEST_F(MailPackerTest, AFailedMessageTakesItsAttachmentBack) {
+    write_file(file("att.txt"), "attached");
+    const std::string bytes = put_message("1.msg", {.attribute = local_attach, .subject = "att.txt"});
+    rif_node failing = node();
+    failing.deliver_to = [](const addr&, const string& made) {
+        throw Ex_Fail("deliver", "No outbound", made);
+    };
+    capture();
+    pack_mail(failing, file("mail").c_str());
+    const std::string out = captured();
+    EXPECT_NE(out.find("Error: deliver: No outbound in message " + file("mail/1.msg") + " ("),
+              std::string::npos)
+        << out;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(file("routed")))
+        left.push_back(entry.path().string());
+    ASSERT_EQ(left.size(), 1u) << "the message's own RIF waits for the mailer";
+    EXPECT_EQ(loaded({"", left[0]}).type, RIF_MAIL);
+    EXPECT_EQ(read_file(file("mail/1.msg")), bytes);
 }
 
 // A message from the network cannot make this node send one of its files.

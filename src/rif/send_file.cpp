@@ -21,23 +21,37 @@ string description_of(const string& file) {
     }
 }
 
-}  // namespace
-
-void send_file(const string& file, const addr& to, bool kill, unsigned char type,
-               const string& flags, const rif_node& node) {
+// The absolute name of a file to send; Ex_Fail when there is none.
+string resolved_name(const string& file) {
     string resolved = port::absolute_path(file.c_str()).c_str();
     if (resolved.empty()) throw Ex_Fail("send_file", "Can't make an absolute name", file);
-    addr first_hop = node.routes.find_route(to, true);
-    string dir = relay_directory();
+    return resolved;
+}
+
+}  // namespace
+
+outgoing_rif make_outgoing_rif(const string& file, const addr& to, unsigned char type,
+                               const string& flags, const rif_node& node) {
+    string resolved = resolved_name(file);
+    outgoing_rif made{node.routes.find_route(to, true), string()};
     rif r;
     r.type = type;
     r.from = node.self;
     r.to = to;
     r.flags = flags;
     r.description = description_of(resolved);
-    string created;
-    r.create_in_dir(dir, created, resolved, false, node.self);
-    node.deliver_to(first_hop, created);
+    r.create_in_dir(relay_directory(), made.file, resolved, false, node.self);
+    return made;
+}
+
+void hand_over(const outgoing_rif& made, const rif_node& node) {
+    node.deliver_to(made.first_hop, made.file);
+}
+
+void send_file(const string& file, const addr& to, bool kill, unsigned char type,
+               const string& flags, const rif_node& node) {
+    string resolved = resolved_name(file);
+    hand_over(make_outgoing_rif(resolved, to, type, flags, node), node);
     if (kill)
         throw_if_errno(port::remove_file(resolved.c_str()), "send_file", "Can't delete " + resolved);
 }

@@ -26,6 +26,22 @@
 void send_file(const string& file, const addr& to, bool kill, unsigned char type,
                const string& flags, const rif_node& node);
 
+// A RIF made for sending that the mailer has not been given yet.
+struct outgoing_rif {
+    addr first_hop;
+    string file;  // DIR/routed/rif?????.rif
+};
+
+// The first half of send_file (without kill): finds the first hop and makes
+// the RIF in the relay directory, with the same errors; nothing is handed to
+// the mailer. The caller hands it over (hand_over) or removes it again.
+outgoing_rif make_outgoing_rif(const string& file, const addr& to, unsigned char type,
+                               const string& flags, const rif_node& node);
+
+// Hands a made RIF to the mailer for its first hop; the delivery's errors
+// leave it in the relay directory.
+void hand_over(const outgoing_rif& made, const rif_node& node);
+
 // The absolute name of a file named on the command line: a relative name is
 // taken from the directory the program was started in (start_directory),
 // not from the home directory the run works in.
