@@ -193,6 +193,16 @@ bool is_regular_file(const std::string& name) {
     return lstat(native(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+int probe_for_reading(const std::string& name, bool& regular) {
+    int fd = open(native(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno;
+    struct stat st;
+    int error = fstat(fd, &st) != 0 ? errno : 0;
+    regular = error == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return error;
+}
+
 bool is_directory(const std::string& name) {
     struct stat st;
     return stat(native(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -86,6 +86,11 @@ bool is_regular_file(const std::string& name);
 // Whether the name is a directory or a symbolic link to one.
 bool is_directory(const std::string& name);
 
+// Opens `name` for reading and closes it again, without waiting on a FIFO;
+// `regular` tells whether it is a regular file (symbolic links followed).
+// 0, or the errno of the failed open.
+int probe_for_reading(const std::string& name, bool& regular);
+
 // Modification time and size of a file (symbolic links followed). 0 or
 // errno; `out` is only written on success.
 int file_mtime(const std::string& name, time_t& out);

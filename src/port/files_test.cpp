@@ -69,6 +69,33 @@ TEST_F(FilesTest, KindsOfEntries) {
     }
 }
 
+TEST_F(FilesTest, ProbeForReadingTellsWhatCanBeRead) {
+    write_file(dir.file("file"), "12345");
+    ASSERT_EQ(symlink("file", dir.file("to_file").c_str()), 0);
+    ASSERT_EQ(make_dir(dir.file("dir")), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);  // no writer: a plain open would wait
+    struct Case {
+        const char* name;
+        int error;
+        bool regular;
+    } cases[] = {
+        {"file", 0, true}, {"to_file", 0, true}, {"dir", 0, false},
+        {"fifo", 0, false}, {"missing", ENOENT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool regular = !c.regular;
+        EXPECT_EQ(probe_for_reading(dir.file(c.name), regular), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(regular, c.regular);
+        }
+    }
+    if (geteuid() == 0) return;  // root reads a file of mode 000 all the same
+    ASSERT_EQ(chmod(dir.file("file").c_str(), 0), 0);
+    bool regular = false;
+    EXPECT_EQ(probe_for_reading(dir.file("file"), regular), EACCES);
+}
+
 TEST_F(FilesTest, WholeFileReadUpToALimit) {
     std::string name = dir.file("data");
     std::string big(70000, 'x');

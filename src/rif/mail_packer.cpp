@@ -2,6 +2,8 @@
 #include "rif/mail_packer.h"
 
 #include <cstdint>
+#include <optional>
+#include <system_error>
 
 #include "addr/addr.h"
 #include "text/exceptions.h"
@@ -37,20 +39,68 @@ string absolute_name(const string& name, const string& message) {
     return resolved;
 }
 
+// The cause of a failed system call, in words.
+string cause_of(int error) { return string(std::generic_category().message(error)); }
+
 // The file a file-attach message names in its subject, checked before
 // anything is sent: the subject comes with the message and may name nothing
-// usable, and a missing file would leave the message sent without it.
+// usable, and a file that cannot be read would leave the message sent
+// without it.
 string attached_file(const string& subject, const string& message) {
+    if (subject.length() >= static_cast<int>(msg_layout::subject_size))
+        throw Ex_Fail("pack_msg", "Subject of *.msg header has no terminating zero", message);
     if (holds_control(subject))
         throw Ex_Fail("pack_msg", "Unusable attached file name: " + controls_masked(subject), message);
     string name = subject;
     name.strip_ws();
     if (name.empty()) throw Ex_Fail("pack_msg", "No attached file named in the subject", message);
     string resolved = absolute_name(name, message);
-    long long size = 0;
-    if (port::is_directory(resolved.c_str()) || port::file_size(resolved.c_str(), size) != 0)
-        throw Ex_Fail("pack_msg", "Attached file not found: " + resolved, message);
+    bool regular = false;
+    int error = port::probe_for_reading(resolved.c_str(), regular);
+    if (error != 0 || !regular) {
+        string cause = error != 0 ? cause_of(error) : string("not a regular file");
+        throw Ex_Fail("pack_msg", "Can't read attached file " + resolved + ": " + cause, message);
+    }
     return resolved;
+}
+
+// The attached file's RIF, made (not yet handed over) before the message
+// leaves.
+outgoing_rif attachment_rif(const string& attachment, const addr& to, const rif_node& node) {
+    try {
+        return make_outgoing_rif(attachment, to, RIF_FILE, "ATT", node);
+    } catch (General_Ex& e) {
+        e.what = e.what + " for attached file " + attachment;
+        throw;
+    }
+}
+
+// Sends the message as a mail RIF and, when it has one, its attached file as
+// a file RIF. The attachment's RIF is made first, so a file that cannot be
+// copied leaves nothing sent; when the message then fails, its attachment's
+// RIF goes again with it.
+void send_message(const string& message, const string& attachment, const addr& to,
+                  uint16_t attribute, const rif_node& node) {
+    std::optional<outgoing_rif> attached;
+    if (!attachment.empty()) attached = attachment_rif(attachment, to, node);
+    try {
+        send_file(message, to, false, RIF_MAIL, flag_text(attribute), node);
+    } catch (const General_Ex&) {
+        if (attached) port::remove_file(attached->file.c_str());
+        throw;
+    }
+    if (attached) hand_over(*attached, node);
+}
+
+// The first hop towards `to`. A missing route is reported with the
+// destination and the message that waits for it.
+addr first_hop(const rif_node& node, const addr& to, const string& message) {
+    try {
+        return node.routes.find_route(to, true);
+    } catch (Ex_EOF& e) {
+        e.extra = e.extra + " for " + to.to_string() + ", message " + message;
+        throw;
+    }
 }
 
 }  // namespace
@@ -59,10 +109,11 @@ void pack_mail(const rif_node& node, const string& dir) {
     print_notice("Packing mail in " + dir);
     filer found(dir, "*.msg");
     for (; found.valid(); found.next()) {
+        const string message = dir + "/" + found.name();
         try {
-            pack_msg(node, dir + "/" + found.name());
+            pack_msg(node, message);
         } catch (const General_Ex& e) {
-            print_exception(e);
+            print_exception_in(e, message);
         }
         if (stop_requested) {
             print_error("Vask execution shut down by signal or ^C");
@@ -78,7 +129,7 @@ void pack_msg(const rif_node& node, const string& file) {
     get_mail_addr(file, from, to, subject, attribute);
     if (attribute & (msg_attr::sent | msg_attr::orphan)) return;
     if (our_aka_matches(to)) return;
-    addr next_hop = node.routes.find_route(to, true);
+    addr next_hop = first_hop(node, to, file);
     if (our_aka_matches(next_hop)) {
         print_debug("Can't deliver to " + to.to_string() + ": routed to our node");
         return;
@@ -93,14 +144,12 @@ void pack_msg(const rif_node& node, const string& file) {
     }
     const string attachment = attached ? attached_file(subject, file) : string();
     const string message = absolute_name(file, file);
-    const bool kill = attribute & msg_attr::kill_sent;
 
     print_info("Message from " + from.to_string() + " to " + to.to_string());
     // The message goes (or is marked) only once its attached file is sent
     // too: a run killed between the two sends both again.
-    send_file(message, to, false, RIF_MAIL, flag_text(attribute), node);
-    if (attached) send_file(attachment, to, false, RIF_FILE, "ATT", node);
-    if (kill)
+    send_message(message, attachment, to, attribute, node);
+    if (attribute & msg_attr::kill_sent)
         throw_if_errno(port::remove_file(message.c_str()), "pack_msg", "Can't delete " + message);
     else
         msg_mark_sent(message);

@@ -4,8 +4,10 @@
 #include "rif/mail_packer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,7 +121,8 @@ TEST_F(MailPackerTest, MessagesNotToBeSentAreLeftAsTheyAre) {
         {"no route",
          {.to = "2:5050/1", .dest_net = 5050, .dest_node = 1},
          false,
-         "Error: base::find_route: EOF (Route not found)\n"},
+         "Error: base::find_route: EOF (Route not found for 2:5050/1.0@fidonet, message " +
+             file("mail/1.msg") + ")\n"},
         {"routed to our node",
          {.to = "2:5040/1", .dest_net = 5040, .dest_node = 1},
          true,
@@ -233,6 +236,7 @@ TEST_F(MailPackerTest, AMessageWithoutZoneKludgesIsReportedOnEveryRun) {
 
 TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
     port::make_dir(file("files"));
+    ASSERT_EQ(mkfifo(file("files/fifo").c_str(), 0600), 0);
     const struct {
         std::string subject;
         std::string error;
@@ -240,8 +244,12 @@ TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
         {"", "No attached file named in the subject"},
         {"   ", "No attached file named in the subject"},
         {"att\x01.zip\x7f", "Unusable attached file name: att?.zip?"},
-        {"files/none.zip", "Attached file not found: " + file("files/none.zip")},
-        {"files", "Attached file not found: " + file("files")},
+        {"files/none.zip",
+         "Can't read attached file " + file("files/none.zip") + ": No such file or directory"},
+        {"files", "Can't read attached file " + file("files") + ": not a regular file"},
+        {"files/fifo", "Can't read attached file " + file("files/fifo") + ": not a regular file"},
+        {std::string(msg_layout::subject_size, 'x'),
+         "Subject of *.msg header has no terminating zero"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.subject);
@@ -255,7 +263,9 @@ TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
         EXPECT_NE(out.find("Error: pack_msg: " + c.error + " (" + file("mail/1.msg") + ")\n"),
                   std::string::npos)
             << out;
-        EXPECT_NE(out.find("Error: get_header: Can't read *.msg header"), std::string::npos);
+        EXPECT_NE(out.find("Error: get_header: Can't read *.msg header of " + file("mail/2.msg") +
+                           " (file shorter than 190 bytes)\n"),
+                  std::string::npos);
         EXPECT_EQ(read_file(file("mail/1.msg")), bad);
         ASSERT_EQ(deliveries.size(), 1u);
         EXPECT_EQ(attribute_of(file("mail/3.msg")), msg_attr::sent);
@@ -274,6 +284,50 @@ TEST_F(MailPackerTest, AStopRequestEndsTheWalkAfterTheMessageInHand) {
     EXPECT_EQ(attribute_of(file("mail/1.msg")) | attribute_of(file("mail/2.msg")),
               msg_attr::sent);
     EXPECT_NE(attribute_of(file("mail/1.msg")), attribute_of(file("mail/2.msg")));
+}
+
+// The attached file is copied into its RIF before the message leaves: a
+// file that passes the first look but cannot be read to its end leaves
+// nothing sent.
+TEST_F(MailPackerTest, AnAttachmentThatCannotBeCopiedSendsNothing) {
+    if (!port::is_regular_file("/proc/self/mem")) GTEST_SKIP() << "no /proc";
+    const std::string bytes =
+        put_message("1.msg", {.attribute = local_attach, .subject = "/proc/self/mem"});
+    const std::string out = pack(file("mail"));
+    EXPECT_NE(out.find("Error: Do_Copy: DosCopy error copying /proc/self/mem to " + file("routed/")),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" for attached file /proc/self/mem (5: Input/output error, in " +
+                       file("mail/1.msg") + ")"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(deliveries.empty());
+    EXPECT_TRUE(relay_dir_empty());
+    EXPECT_EQ(read_file(file("mail/1.msg")), bytes);
+}
+
+// A delivery that fails leaves both RIFs promised for a later run: the
+// message counts as sent and is not packed again.
+TEST_F(MailPackerTest, AFailedDeliveryLeavesBothRifsForALaterRun) {
+    write_file(file("att.txt"), "attached");
+    put_message("1.msg", {.attribute = local_attach, .subject = "att.txt"});
+    rif_node failing = node();
+    failing.deliver_to = [](const addr&, const string& made) {
+        throw Ex_Fail("deliver", "No outbound", made);
+    };
+    capture();
+    pack_mail(failing, file("mail").c_str());
+    const std::string out = captured();
+    size_t waiting = 0;
+    for (size_t at = out.find("waits for the next run"); at != std::string::npos;
+         at = out.find("waits for the next run", at + 1))
+        ++waiting;
+    EXPECT_EQ(waiting, 2u) << out;
+    std::set<int> types;
+    for (const auto& entry : std::filesystem::directory_iterator(file("routed")))
+        types.insert(loaded({"", entry.path().string()}).type);
+    EXPECT_EQ(types, (std::set<int>{RIF_FILE, RIF_MAIL}));
+    EXPECT_EQ(attribute_of(file("mail/1.msg")), local_attach | msg_attr::sent);
 }
 
 // A message from the network cannot make this node send one of its files.

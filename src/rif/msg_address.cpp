@@ -59,6 +59,10 @@ bool parse_address(const string& word, addr& out) {
 struct kludge_addresses {
     explicit kludge_addresses(const string& file) : file(file) {}
 
+    // The error line for an INTL or DOMAIN value with too few words.
+    void unparsable(const string& value) const {
+        print_error("Unparsable intl " + controls_masked(value) + " (" + file + ")");
+    }
     // Ex_Arg naming the kludge, its value and the message.
     [[noreturn]] void refuse(const char* problem, const char* kludge, const string& value) const {
         throw Ex_Arg(where, string(problem) + " in " + kludge + " kludge: " + controls_masked(value), file);
@@ -72,10 +76,12 @@ struct kludge_addresses {
         if (!valid_domain(word.c_str())) refuse("Invalid domain", "DOMAIN", value);
         return domain_name(word);
     }
+    // The value's leading decimal number; what follows it is not looked at.
+    // A value that does not begin with a digit holds no point number.
     int point(const string& value, const char* kludge) const {
         const char* p = value.c_str();
         int n = 0;
-        if (!read_number(p, n) || *p != '\0') refuse("Invalid point number", kludge, value);
+        if (!read_number(p, n)) refuse("Invalid point number", kludge, value);
         return n;
     }
 
@@ -90,7 +96,7 @@ struct kludge_addresses {
 void take_intl(const string& value, kludge_addresses& k) {
     string dest, orig;
     if (!value.parse(dest, orig)) {
-        print_error("Unparsable intl " + controls_masked(value));
+        k.unparsable(value);
         return;
     }
     k.intl_to = k.address(dest, "INTL", value);
@@ -102,7 +108,7 @@ void take_domain(const string& value, kludge_addresses& k) {
     string dest_domain, dest, orig_domain, orig, rest;
     if (!value.parse(dest_domain, rest) || !rest.parse(dest, rest) ||
         !rest.parse(orig_domain, orig)) {
-        print_error("Unparsable intl " + controls_masked(value));
+        k.unparsable(value);
         return;
     }
     addr to = k.address(dest, "DOMAIN", value);
@@ -144,9 +150,8 @@ void get_mail_addr(const string& file, addr& from, addr& to, string& subject,
     port::file_handle f;
     throw_if_errno(f.open(file.c_str(), port::open_mode::read_only), where, "Can't open " + file);
     msg_header header;
-    get_header(f, header);
-    if (!header.subject(subject))
-        throw Ex_Fail(where, "Subject of *.msg header has no terminating zero", file);
+    get_header(f, header, file);
+    subject = header.subject();
     attribute = header.attribute();
     kludge_addresses k = read_kludges(f, file);
     f.close();

@@ -15,16 +15,20 @@
 // text. subject is the header's subject, attribute its attribute word.
 //
 // Kludge addresses must be zone:net/node[.point][@domain] with numbers of
-// at most 65535, domains of letters, digits, '.', '-' and '_'; points must
-// be plain decimal numbers of at most 65535. Anything else is refused with
+// at most 65535, domains of letters, digits, '.', '-' and '_'; a point is
+// the leading decimal number of its value, at most 65535 ("7 junk" gives 7;
+// a value without a leading digit holds none). Anything else is refused with
 // Ex_Arg (where "get_mail_addr", what the problem and the value with its
 // control characters shown as '?', extra the file). An INTL or DOMAIN value
-// with too few words gives the error line "Unparsable intl ..." and is
-// passed over.
+// with too few words gives the error line "Unparsable intl <value> (<file>)"
+// and is passed over.
+//
+// A subject that fills its field, without a terminating zero, is returned
+// as its 72 bytes; only a file attach has to refuse it.
 //
 // Throws Ex_Errno ("Can't open " + file), the errors of get_header, Ex_Fail
-// for a subject without its terminating zero, Ex_Fail ("No DOMAIN or INTL
-// kludge in message, unknown zone") when neither kludge was usable. Writes
-// the zone-gate warning when the kludge net/node differs from the header.
+// ("No DOMAIN or INTL kludge in message, unknown zone") when neither kludge
+// was usable. Writes the zone-gate warning when the kludge net/node differs
+// from the header.
 void get_mail_addr(const string& file, addr& from, addr& to, string& subject,
                    uint16_t& attribute);

@@ -39,6 +39,9 @@ TEST_F(MsgAddressTest, KludgesGiveOriginAndDestination) {
     const address_case cases[] = {
         {"intl names the destination first, fmpt the origin point",
          "\x01INTL 1:2/3 4:5/6\r\x01" "FMPT 7\r", "4:5/6.7@fidonet", "1:2/3.0@fidonet"},
+        {"a point is the leading number of its value",
+         "\x01INTL 1:2/3 4:5/6\r\x01" "FMPT 7 junk\r\x01TOPT 12x\r", "4:5/6.7@fidonet",
+         "1:2/3.12@fidonet"},
         {"topt gives the destination point, kludge points are replaced",
          "\x01INTL 1:2/3.5 4:5/6.8\r\x01TOPT 9\r", "4:5/6.0@fidonet", "1:2/3.9@fidonet"},
         {"a name with a colon, in small letters", "\x01intl: 1:2/3 4:5/6\r", "4:5/6.0@fidonet",
@@ -95,7 +98,7 @@ struct refused_case {
     const char* label;
     std::string text;
     const char* what;
-    const char* error_line;  // written before the refusal, or ""
+    std::string error_line;  // written before the refusal, or ""
 };
 
 TEST_F(MsgAddressTest, MissingOrBadKludgesAreRefused) {
@@ -103,9 +106,10 @@ TEST_F(MsgAddressTest, MissingOrBadKludgesAreRefused) {
     const refused_case cases[] = {
         {"no kludges at all", "Just text\r", no_zone, ""},
         {"intl after the first empty line", "Hi\r\r\x01INTL 1:2/3 4:5/6\r", no_zone, ""},
-        {"intl with one word", "\x01INTL 1:2/3\r", no_zone, "Error: Unparsable intl 1:2/3\n"},
+        {"intl with one word", "\x01INTL 1:2/3\r", no_zone,
+         "Error: Unparsable intl 1:2/3 (" + name + ")\n"},
         {"domain with three words", "\x01" "DOMAIN fidonet 1:2/3 fidonet\r", no_zone,
-         "Error: Unparsable intl fidonet 1:2/3 fidonet\n"},
+         "Error: Unparsable intl fidonet 1:2/3 fidonet (" + name + ")\n"},
         {"zone out of range", "\x01INTL 65536:2/3 4:5/6\r", "Invalid address in INTL kludge", ""},
         {"number wrapping round", "\x01INTL 1:2/3 4294967300:5/6\r",
          "Invalid address in INTL kludge", ""},
@@ -160,17 +164,16 @@ TEST_F(MsgAddressTest, UnreadableMessagesAreRefused) {
     }
     write_file(name, msg_testing::message({}, "").substr(0, 100));
     EXPECT_THROW(read_addresses(), Ex_Fail);
+}
 
-    std::string data = msg_testing::message({}, "\x01INTL 1:2/3 4:5/6\r");
-    data.replace(msg_layout::subject_offset, msg_layout::subject_size,
-                 std::string(msg_layout::subject_size, 'x'));
-    write_file(name, data);
-    try {
-        read_addresses();
-        FAIL() << "a subject without its zero was accepted";
-    } catch (const Ex_Fail& e) {
-        EXPECT_EQ(e.what, "Subject of *.msg header has no terminating zero");
-    }
+// Only a file attach needs its subject; one that fills the field is read.
+TEST_F(MsgAddressTest, SubjectWithoutTerminatingZeroIsRead) {
+    msg_testing::header_fields f;
+    f.subject = std::string(msg_layout::subject_size, 'x');
+    write_message("\x01INTL 1:2/3 4:5/6\r", f);
+    read_addresses();
+    EXPECT_EQ(std::string(subject.c_str()), f.subject);
+    EXPECT_EQ(to.to_string(), "1:2/3.0@fidonet");
 }
 
 }  // namespace

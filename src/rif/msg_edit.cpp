@@ -21,10 +21,10 @@ void rewrite_attribute(const string& file, const char* where, Change change) {
     port::file_handle f;
     open_message(f, file, where, "Can't open ");
     msg_header header;
-    get_header(f, header);
+    get_header(f, header, file);
     header.set_attribute(change(header.attribute()));
-    put_header(f, header);
-    throw_if_errno(f.close(), "msg_mark_sent", "Can't write *.msg header");
+    put_header(f, header, file);
+    throw_if_errno(f.close(), "msg_mark_sent", "Can't write *.msg header of " + file);
 }
 
 std::string via_lines(const std::vector<addr>& path) {

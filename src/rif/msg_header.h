@@ -72,16 +72,17 @@ struct msg_header {
     uint16_t dest_net() const { return word_at(msg_layout::dest_net_offset); }
     uint16_t dest_node() const { return word_at(msg_layout::dest_node_offset); }
 
-    // The subject up to its terminating zero; false (and subject untouched)
-    // when the field holds no zero byte.
-    bool subject(string& out) const;
+    // The subject up to its terminating zero, or all 72 bytes of a field
+    // that holds no zero byte (then the name may have been cut).
+    string subject() const;
 };
 
-// Reads the header at offset 0. Ex_Errno ("get_header", "Can't read *.msg
-// header") on a read error; Ex_Fail with the same texts and extra "file
-// shorter than 190 bytes" when the file ends inside the header.
-void get_header(port::file_handle& file, msg_header& header);
+// Reads the header at offset 0 of the open message `name`. Ex_Errno
+// ("get_header", "Can't read *.msg header of <name>") on a read error;
+// Ex_Fail with the same texts and extra "file shorter than 190 bytes" when
+// the file ends inside the header.
+void get_header(port::file_handle& file, msg_header& header, const string& name);
 
 // Writes the header back at offset 0, all 190 bytes. Ex_Errno
-// ("msg_mark_sent", "Can't write *.msg header") on failure.
-void put_header(port::file_handle& file, const msg_header& header);
+// ("msg_mark_sent", "Can't write *.msg header of <name>") on failure.
+void put_header(port::file_handle& file, const msg_header& header, const string& name);

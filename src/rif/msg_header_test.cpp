@@ -38,24 +38,22 @@ TEST_F(MsgHeaderTest, FieldsAreReadFromTheirOffsets) {
     f.subject = "C:\\files\\nodelist.zip";
     open(msg_testing::message(f, "text\r"));
     msg_header h;
-    get_header(file, h);
+    get_header(file, h, name.c_str());
     EXPECT_EQ(h.orig_net(), 0x1234);
     EXPECT_EQ(h.orig_node(), 0x0102);
     EXPECT_EQ(h.dest_net(), 0xFEDC);
     EXPECT_EQ(h.dest_node(), 0x0304);
     EXPECT_EQ(h.attribute(), 0x8091);
-    string subject;
-    ASSERT_TRUE(h.subject(subject));
-    EXPECT_EQ(std::string(subject.c_str()), f.subject);
+    EXPECT_EQ(std::string(h.subject().c_str()), f.subject);
 }
 
 TEST_F(MsgHeaderTest, RoundTripChangesOnlyTheAttributeWord) {
     const std::string original = msg_testing::message({}, "\x01INTL 1:2/3 4:5/6\rBody\r") + '\0';
     open(original);
     msg_header h;
-    get_header(file, h);
+    get_header(file, h, name.c_str());
     h.set_attribute(0xA55A);
-    put_header(file, h);
+    put_header(file, h, name.c_str());
     file.close();
     std::string expected = original;
     expected[msg_layout::attribute_offset] = '\x5A';
@@ -63,40 +61,39 @@ TEST_F(MsgHeaderTest, RoundTripChangesOnlyTheAttributeWord) {
     EXPECT_EQ(read_file(name), expected);
 }
 
-TEST_F(MsgHeaderTest, SubjectWithoutTerminatingZeroIsRefused) {
-    std::string data = msg_testing::message({}, "");
-    data.replace(msg_layout::subject_offset, msg_layout::subject_size,
-                 std::string(msg_layout::subject_size, 'x'));
-    open(data);
+// The bytes after the field (the date) must not run into the subject.
+TEST_F(MsgHeaderTest, SubjectWithoutTerminatingZeroIsTheWholeField) {
+    msg_testing::header_fields f;
+    f.subject = std::string(msg_layout::subject_size, 'x');
+    open(msg_testing::message(f, ""));
     msg_header h;
-    get_header(file, h);
-    string subject = "unchanged";
-    EXPECT_FALSE(h.subject(subject));
-    EXPECT_EQ(subject, "unchanged");
+    get_header(file, h, name.c_str());
+    EXPECT_EQ(std::string(h.subject().c_str()), f.subject);
 }
 
 TEST_F(MsgHeaderTest, FileShorterThanTheHeaderIsRefused) {
     open(msg_testing::message({}, "").substr(0, 189));
     msg_header h;
     try {
-        get_header(file, h);
+        get_header(file, h, name.c_str());
         FAIL() << "a truncated header was accepted";
     } catch (const Ex_Fail& e) {
         EXPECT_EQ(e.where, "get_header");
-        EXPECT_EQ(e.what, "Can't read *.msg header");
+        EXPECT_EQ(std::string(e.what.c_str()), "Can't read *.msg header of " + name);
+        EXPECT_EQ(e.extra, "file shorter than 190 bytes");
     }
 }
 
 TEST_F(MsgHeaderTest, WriteFailureNamesTheHeader) {
     open(msg_testing::message({}, ""), port::open_mode::read_only);
     msg_header h;
-    get_header(file, h);
+    get_header(file, h, name.c_str());
     try {
-        put_header(file, h);
+        put_header(file, h, name.c_str());
         FAIL() << "writing through a read-only handle succeeded";
     } catch (const Ex_Errno& e) {
         EXPECT_EQ(e.where, "msg_mark_sent");
-        EXPECT_EQ(e.what, "Can't write *.msg header");
+        EXPECT_EQ(std::string(e.what.c_str()), "Can't write *.msg header of " + name);
     }
 }
 

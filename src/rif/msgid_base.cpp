@@ -2,6 +2,7 @@
 // msgid_base.h.
 #include "rif/msgid_base.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "text/exceptions.h"
@@ -47,11 +48,27 @@ void msgid_base::open_or_rebuild(const string& file, int page_size, int pages) {
             throw Ex_Arg("msgid_base::msgid_base", "PageFile will be rebuilt", name_);
     } catch (const General_Ex& e) {
         print_exception(e);
+        drop();
+        set_aside();
         if (page_size == -1) page_size = msgid_layout::default_page_size;
         if (pages == -1) pages = msgid_layout::default_pages;
         rebuild(page_size, pages);
         open();
     }
+}
+
+// A base that is there but cannot be used is kept once, as <name>.Bad (an
+// older one is replaced), and makes room for a new one. A missing base
+// leaves nothing to keep.
+void msgid_base::set_aside() {
+    const char* where = "msgid_base::set_aside";
+    if (!port::exists(name_.c_str())) return;
+    const string bad = name_ + ".Bad";
+    throw_if_errno(port::remove_tree(bad.c_str()), where, "Can't remove " + bad);
+    throw_if_errno(port::rename_noreplace(name_.c_str(), bad.c_str()), where,
+                   "Can't rename " + name_ + " to " + bad);
+    print_warning("The unusable message-ID base " + name_ + " is kept as " + bad +
+                  ", a new one is built");
 }
 
 void msgid_base::open() {
@@ -60,7 +77,7 @@ void msgid_base::open() {
         throw Ex_Fail("msgid_base::open", "Can't open", name_);
     open_ = true;
     try {
-        header_.read(file_);
+        header_.read(file_, name_);
         check_header();
     } catch (const General_Ex&) {
         drop();
@@ -69,14 +86,15 @@ void msgid_base::open() {
     page_.assign(static_cast<size_t>(header_.page_size()), 0);
 }
 
-// A page size or count that does not fit the file would make every page
-// access read past its end, so such a header is refused like a bad one.
+// The file holds exactly its header and its pages: a page size or count
+// that does not match its length was not written by this base, and would
+// make page accesses miss their pages or read past the end.
 void msgid_base::check_header() {
     if (!header_.signature_ok()) throw Ex_Fail("msgid_base::open", "Wrong file signature", name_);
     long long size = 0;
     long long page_size = header_.page_size(), pages = header_.pages();
     if (!sizes_valid(page_size, pages) || file_.size(size) != 0 ||
-        size < static_cast<long long>(msgid_layout::header_size) + page_size * pages)
+        size != static_cast<long long>(msgid_layout::header_size) + page_size * pages)
         throw Ex_Fail("msgid_base::open", "Wrong page size or page count", name_);
 }
 
@@ -130,20 +148,29 @@ void msgid_base::rebuild(int& page_size, int& pages) {
         throw Ex_Arg(where, "Invalid page size or page count", size_text(page_size, pages));
     string temp = temporary_name();
     port::file_handle f;
-    throw_if_errno(f.open(temp.c_str(), port::open_mode::create_new), where, "DosOpen error");
+    create_temporary(f, temp);
     try {
         long long length = static_cast<long long>(msgid_layout::header_size) +
                            static_cast<long long>(page_size) * pages;
         throw_if_errno(f.truncate(length), where, "DosOpen error");
         header_ = header::make(page_size, pages);
-        header_.write(f);
+        header_.write(f, temp);
         clear_pages(f);
         throw_if_errno(f.close(), where, "DosClose error");
+        throw_if_errno(port::rename_noreplace(temp.c_str(), name_.c_str()), where,
+                       "Can't rename " + temp + " to " + name_);
     } catch (const General_Ex&) {
         f.close();
         port::remove_file(temp.c_str());
         throw;
     }
-    int err = port::rename_noreplace(temp.c_str(), name_.c_str());
-    if (err) throw Ex_Errno(where, "Can't rename " + temp + " to " + name_, err);
+}
+
+// A file of the temporary name is one an earlier run left behind: the run
+// lock keeps any other instance from building now. It is removed once.
+void msgid_base::create_temporary(port::file_handle& f, const string& temp) const {
+    int err = f.open(temp.c_str(), port::open_mode::create_new);
+    if (err == EEXIST && port::remove_file(temp.c_str()) == 0)
+        err = f.open(temp.c_str(), port::open_mode::create_new);
+    throw_if_errno(err, "msgid_base::rebuild", "DosOpen error");
 }

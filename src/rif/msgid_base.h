@@ -53,11 +53,11 @@ public:
         bool signature_ok() const;
         int page_size() const;
         int pages() const;
-        // Ex_Fail ("header::read", "read error") when fewer than 512 bytes
-        // arrive or the read fails.
-        void read(port::file_handle& file);
-        // Ex_Fail ("header::write", "write error").
-        void write(port::file_handle& file) const;
+        // Ex_Fail ("header::read", "read error", name) when fewer than 512
+        // bytes arrive or the read fails.
+        void read(port::file_handle& file, const string& name);
+        // Ex_Fail ("header::write", "write error", name).
+        void write(port::file_handle& file, const string& name) const;
     };
 
     // A closed base without a file.
@@ -72,15 +72,18 @@ public:
     // Opens the base `file`. A size of -1 means "as stored in the file"; a
     // page size of 1..127 is raised to 130. When the open fails, or a given
     // size differs from the file's, the error is written with
-    // print_exception and the base is rebuilt (missing sizes 512 and 207)
-    // and opened again; errors of that second attempt are thrown. Rebuilding
-    // never replaces an existing file, so only a missing base is recreated.
+    // print_exception, a base that is there (file, directory or anything
+    // else) is kept as "<file>.Bad" (replacing an older one) with a warning
+    // line, and a new base is built (missing sizes 512 and 207) and opened;
+    // errors of that second attempt are thrown. A missing base gives only
+    // the error line of the failed open.
     void open_or_rebuild(const string& file, int page_size, int pages);
 
     // (Re)opens the file and checks its header. Ex_Fail ("msgid_base::open"):
     // "Can't open", "Wrong file signature", "Wrong page size or page count"
-    // (below 130 bytes, no pages, or a file too short for them); the errors
-    // of header::read. The base is closed after any failure.
+    // (below 130 bytes, no pages, or a file length other than the header's
+    // and the pages'); the errors of header::read. The base is closed after
+    // any failure.
     void open();
     // Writes a changed page back and closes the file; frees the page
     // buffer. Ex_Fail ("msgid_base::close", "I/O error") when closing fails.
@@ -89,11 +92,11 @@ public:
 
     // Creates a new empty base under the base's name through a temporary
     // file "build<nnn>.$$$" (nnn: process id modulo 999) in the same
-    // directory, created exclusively and renamed without replacing. Ex_Arg
-    // when the base is open or a size is invalid; Ex_Errno "DosOpen error",
-    // "DosClose error", "Can't rename <temp> to <file>" (the temporary file
-    // then remains); Ex_Fail "Can't clear" and the errors of header::write
-    // (the temporary file is removed).
+    // directory, created exclusively (a file of that name left by an earlier
+    // run is removed first) and renamed without replacing. Ex_Arg when the
+    // base is open or a size is invalid; Ex_Errno "DosOpen error", "DosClose
+    // error", "Can't rename <temp> to <file>"; Ex_Fail "Can't clear" and the
+    // errors of header::write. No temporary file is left after a failure.
     void rebuild(int& page_size, int& pages);
 
     // Byte offset of page p; Ex_Errno ("invalid page number", extra p) when p
@@ -117,7 +120,9 @@ public:
 private:
     // Closes the file without writing anything back and forgets the page.
     void drop();
+    void set_aside();
     void check_header();
+    void create_temporary(port::file_handle& f, const string& temp) const;
     string temporary_name() const;
     void clear_pages(port::file_handle& file) const;
     void insert_front(const char* id, size_t length);

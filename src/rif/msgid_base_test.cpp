@@ -1,8 +1,10 @@
-// The message-ID base: the page hash, creation of a missing base, refusal
-// of damaged ones, check/add round trips and pages that overflow.
+// The message-ID base: the page hash, creation of a missing base, damaged
+// ones kept aside and built anew, check/add round trips and pages that
+// overflow.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "text/exceptions.h"
@@ -106,54 +108,92 @@ TEST_F(MsgidBaseTest, PagesTooSmallForAnIdentifierAreRefused) {
     EXPECT_FALSE(port::exists(file("msgid.dat")));
 }
 
-TEST_F(MsgidBaseTest, WrongSignatureIsNotReplaced) {
-    const std::string damaged = "<_MSGID_!" + std::string(106487, '\0');
-    write_file(file("msgid.dat"), damaged);
-    capture();
-    try {
-        msgid_base base(base_name(), -1, -1);
-        FAIL() << "a damaged base was opened";
-    } catch (const Ex_Errno& e) {
-        EXPECT_EQ(e.where, "msgid_base::rebuild");
-        EXPECT_EQ(e.what, "Can't rename " + string(temp_name().c_str()) + " to " + base_name());
-    }
-    EXPECT_EQ(captured(),
-              "Error: msgid_base::open: Wrong file signature (" + file("msgid.dat") + ")\n");
-    EXPECT_EQ(read_file(file("msgid.dat")), damaged);
-    EXPECT_TRUE(port::exists(temp_name()));
-}
-
-TEST_F(MsgidBaseTest, SizesThatDoNotFitTheFileAreRefused) {
-    struct {
-        int page_size;
-        int pages;
-    } const cases[] = {{512, 0}, {512, -5}, {100, 207}, {512, 208}, {2000000000, 207}};
+// What a damaged base leaves: the error line, the warning, the base kept as
+// msgid.dat.Bad and a new default base.
+TEST_F(MsgidBaseTest, DamagedBasesAreKeptAsBadAndBuiltAnew) {
+    auto base_with = [](const std::string& signature, int page_size, int pages, size_t pages_held) {
+        unsigned char header[512] = {};
+        std::memcpy(header, signature.data(), signature.size());
+        le::put32(header + 16, page_size);
+        le::put32(header + 20, pages);
+        return std::string(reinterpret_cast<char*>(header), 512) + std::string(pages_held * 512, '\0');
+    };
+    const std::string sig("<_MSGID_>\0", 10);
+    const std::string wrong_sizes = "msgid_base::open: Wrong page size or page count";
+    const struct {
+        const char* what;
+        std::string data;
+        std::string error;
+    } cases[] = {
+        {"wrong signature", base_with("<_MSGID_!", 512, 207, 207),
+         "msgid_base::open: Wrong file signature"},
+        {"short header", base_with(sig, 512, 207, 0).substr(0, 511), "header::read: read error"},
+        {"empty", "", "header::read: read error"},
+        {"no pages", base_with(sig, 512, 0, 207), wrong_sizes},
+        {"negative pages", base_with(sig, 512, -5, 207), wrong_sizes},
+        {"page size too small", base_with(sig, 100, 207, 207), wrong_sizes},
+        {"page size 0", base_with(sig, 0, 207, 207), wrong_sizes},
+        {"more pages than held", base_with(sig, 512, 208, 207), wrong_sizes},
+        {"fewer pages than held", base_with(sig, 512, 206, 207), wrong_sizes},
+        {"huge page size", base_with(sig, 2000000000, 207, 207), wrong_sizes},
+    };
     for (const auto& c : cases) {
-        port::remove_file(temp_name());
-        unsigned char header[512] = {'<', '_', 'M', 'S', 'G', 'I', 'D', '_', '>'};
-        le::put32(header + 16, c.page_size);
-        le::put32(header + 20, c.pages);
-        const std::string data =
-            std::string(reinterpret_cast<char*>(header), 512) + std::string(207 * 512, '\0');
-        write_file(file("msgid.dat"), data);
+        SCOPED_TRACE(c.what);
+        write_file(file("msgid.dat"), c.data);
         capture();
-        EXPECT_THROW(msgid_base(base_name(), -1, -1), Ex_Errno) << c.page_size << " " << c.pages;
-        EXPECT_NE(captured().find("Wrong page size or page count"), std::string::npos);
-        EXPECT_EQ(read_file(file("msgid.dat")), data);
+        {
+            msgid_base base(base_name(), -1, -1);
+            EXPECT_TRUE(base.is_open());
+            EXPECT_EQ(base.file_header().pages(), 207);
+        }
+        EXPECT_EQ(captured(), "Error: " + c.error + " (" + file("msgid.dat") + ")\n"
+                              "Warning: The unusable message-ID base " + file("msgid.dat") +
+                              " is kept as " + file("msgid.dat.Bad") + ", a new one is built\n");
+        EXPECT_EQ(read_file(file("msgid.dat.Bad")), c.data);
+        EXPECT_EQ(read_file(file("msgid.dat")).size(), 106496u);
+        EXPECT_FALSE(port::exists(temp_name()));
     }
 }
 
-TEST_F(MsgidBaseTest, SizeMismatchEndsInTheRebuildError) {
+TEST_F(MsgidBaseTest, ADirectoryInPlaceOfTheBaseIsKeptAsBad) {
+    ASSERT_EQ(port::make_dir(file("msgid.dat")), 0);
+    write_file(file("msgid.dat.Bad"), "an older one");
+    capture();
+    msgid_base base(base_name(), -1, -1);
+    EXPECT_NE(captured().find("Error: msgid_base::open: Can't open (" + file("msgid.dat") + ")\n"),
+              std::string::npos);
+    EXPECT_TRUE(base.is_open());
+    EXPECT_TRUE(port::is_directory(file("msgid.dat.Bad")));
+}
+
+// The base asked for is built; the one of other sizes is kept.
+TEST_F(MsgidBaseTest, SizeMismatchBuildsTheBaseAskedFor) {
     capture();
     { msgid_base created(base_name(), -1, -1); }
-    try {
-        msgid_base base(base_name(), 1024, -1);
-        FAIL() << "a size mismatch was accepted";
-    } catch (const Ex_Arg& e) {
-        EXPECT_EQ(e.what, "Rebuild of existing dupebase is not written yet");
-    }
+    msgid_base base(base_name(), 1024, -1);
     EXPECT_NE(captured().find("msgid_base::msgid_base: PageFile will be rebuilt"),
               std::string::npos);
+    EXPECT_EQ(base.file_header().page_size(), 1024);
+    EXPECT_EQ(base.file_header().pages(), 207);
+    EXPECT_EQ(read_file(file("msgid.dat.Bad")).size(), 106496u);
+}
+
+TEST_F(MsgidBaseTest, NoTemporaryFileIsLeftBehind) {
+    write_file(temp_name(), "left by an earlier run");
+    capture();
+    msgid_base base(base_name(), 130, 1);
+    base.close();
+    EXPECT_FALSE(port::exists(temp_name()));
+
+    int page_size = 130, pages = 1;
+    try {
+        base.rebuild(page_size, pages);
+        FAIL() << "an existing base was replaced";
+    } catch (const Ex_Errno& e) {
+        EXPECT_EQ(e.what, "Can't rename " + string(temp_name().c_str()) + " to " + base_name());
+    }
+    captured();
+    EXPECT_FALSE(port::exists(temp_name()));
 }
 
 TEST_F(MsgidBaseTest, AddedIdentifiersAreFoundAgainAfterReopening) {

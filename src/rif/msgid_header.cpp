@@ -32,13 +32,13 @@ int msgid_base::header::page_size() const {
 
 int msgid_base::header::pages() const { return le::get32(bytes.data() + msgid_layout::pages_offset); }
 
-void msgid_base::header::read(port::file_handle& file) {
+void msgid_base::header::read(port::file_handle& file, const string& name) {
     size_t got = 0;
     if (file.read_at(0, bytes.data(), bytes.size(), got) != 0 || got != bytes.size())
-        throw Ex_Fail("header::read", "read error", "");
+        throw Ex_Fail("header::read", "read error", name);
 }
 
-void msgid_base::header::write(port::file_handle& file) const {
+void msgid_base::header::write(port::file_handle& file, const string& name) const {
     if (file.write_at(0, bytes.data(), bytes.size()) != 0)
-        throw Ex_Fail("header::write", "write error", "");
+        throw Ex_Fail("header::write", "write error", name);
 }

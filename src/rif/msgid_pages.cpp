@@ -28,7 +28,7 @@ int msgid_hash(const string& id, int pages) {
 
 long long msgid_base::read_page(int p) const {
     if (p < 0 || p >= header_.pages())
-        throw Ex_Errno("msgid_base::read_page", "invalid page number", p);
+        throw Ex_Errno::plain_number("msgid_base::read_page", "invalid page number", p);
     return static_cast<long long>(msgid_layout::header_size) +
            static_cast<long long>(p) * header_.page_size();
 }
@@ -78,7 +78,7 @@ bool msgid_base::check_in_buf(const string& id, bool add) {
     for (size_t pos = 0;;) {
         size_t length = pos < size ? strnlen(page + pos, size - pos) : 0;
         if (pos >= size || pos + length == size)
-            throw Ex_Errno(where, "buffer doesn't end with two zeroes",
+            throw Ex_Errno::plain_number(where, "buffer doesn't end with two zeroes",
                            static_cast<long>(read_page(page_number_)));
         if (length == 0) break;
         if (length == id_length && std::memcmp(page + pos, text, length) == 0) return true;

@@ -30,10 +30,11 @@ string description_of(const string& file) {
 }
 
 // What can never arrive is refused before anything is written: a name the
-// receiving node refuses, and a destination this node would keep (its own
-// addresses, or one whose route leads back here).
-addr first_hop_for(const string& file, const addr& to, const rif_node& node) {
-    if (!usable_file_name(base_name(file)))
+// receiving node refuses (a message travels without its name), and a
+// destination this node would keep (its own addresses, or one whose route
+// leads back here).
+addr first_hop_for(const string& file, const addr& to, unsigned char type, const rif_node& node) {
+    if (type != RIF_MAIL && !usable_file_name(base_name(file)))
         throw Ex_Arg("send_file", "Unusable file name: " + controls_masked(base_name(file)), file);
     if (our_aka_matches(to))
         throw Ex_Arg("send_file", "Can't send to this node's own address", to.to_string());
@@ -74,31 +75,51 @@ bool delivered(const rif_node& node, const addr& hop, const string& created) {
 
 }  // namespace
 
-bool send_file(const string& file, const addr& to, bool kill, unsigned char type,
-               const string& flags, const rif_node& node) {
+namespace {
+
+// The absolute name of a file to send; Ex_Fail when there is none.
+string resolved_name(const string& file) {
     string resolved = port::absolute_path(file.c_str()).c_str();
     if (resolved.empty()) throw Ex_Fail("send_file", "Can't make an absolute name", file);
-    addr first_hop = first_hop_for(resolved, to, node);
+    return resolved;
+}
+
+}  // namespace
+
+outgoing_rif make_outgoing_rif(const string& file, const addr& to, unsigned char type,
+                               const string& flags, const rif_node& node) {
+    string resolved = resolved_name(file);
+    outgoing_rif made{first_hop_for(resolved, to, type, node), to, resolved, string()};
     rif r;
     r.type = type;
     r.from = node.self;
     r.to = to;
     r.flags = flags;
     r.description = description_of(resolved);
-    string scratch;
-    r.create_as(relay_directory() + scratch_pattern, scratch, resolved, false, node.self);
+    r.create_as(relay_directory() + scratch_pattern, made.file, resolved, false, node.self);
+    return made;
+}
+
+bool hand_over(const outgoing_rif& made, const rif_node& node) {
     string created;
     try {
-        created = promised_rif(scratch, first_hop);
+        created = promised_rif(made.file, made.first_hop);
     } catch (const General_Ex&) {
-        port::remove_file(scratch.c_str());
+        port::remove_file(made.file.c_str());
         throw;
     }
-    print_info("Sending " + resolved + " to " + to.to_string() + " via " +
-               first_hop.to_string() + " as " + created);
-    bool now = delivered(node, first_hop, created);
+    print_info("Sending " + made.source + " to " + made.to.to_string() + " via " +
+               made.first_hop.to_string() + " as " + created);
+    bool now = delivered(node, made.first_hop, created);
     ++stats.rifs_total;
     ++stats.rifs_forwarded;
+    return now;
+}
+
+bool send_file(const string& file, const addr& to, bool kill, unsigned char type,
+               const string& flags, const rif_node& node) {
+    string resolved = resolved_name(file);
+    bool now = hand_over(make_outgoing_rif(resolved, to, type, flags, node), node);
     if (kill)
         throw_if_errno(port::remove_file(resolved.c_str()), "send_file", "Can't delete " + resolved);
     return now;
