@@ -86,6 +86,9 @@ bool is_regular_file(const std::string& name);
 // Whether the name is a directory or a symbolic link to one.
 bool is_directory(const std::string& name);
 
+// Whether this process may create and delete files in the directory.
+bool can_write_in(const std::string& dir);
+
 // Modification time and size of a file (symbolic links followed). 0 or
 // errno; `out` is only written on success.
 int file_mtime(const std::string& name, time_t& out);
