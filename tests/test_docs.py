@@ -45,7 +45,12 @@ class Docs(unittest.TestCase):
         r = node.run("check")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertIn("Check: no problems found", r.stderr)
-
+        # The first run says what the guide's first start says, and the
+        # second run nothing.
+        first_start = first_block_after("### First start").replace("/srv/ftn", node.dir)
+        r = node.run()
+        self.assertEqual((r.returncode, r.stderr), (0, first_start))
+        self.assertEqual(node.run().stderr, "")
     def test_example_node_directory_holds_the_guides_files(self):
         blocks = {"vask.cfg": "## vask.cfg", "links.cfg": "## links.cfg",
                   "crashmail.head": "### crashmail's routes", "cycle": "### The cycle",
