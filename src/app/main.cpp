@@ -1,6 +1,5 @@
 // Process entry: signals, configuration, home directory, then one run of
 // the application object. The statistics lines follow at process end.
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -66,6 +65,20 @@ void enter_home_directory() {
     port::change_dir(cfg.DIR.c_str());
 }
 
+// The end-of-run work comes before the report of what stopped the run.
+void run_application(int argc, char** argv) {
+    VaskApp app;
+    report_fatal([&] {
+        try {
+            app.run(argc, argv);
+        } catch (const General_Ex&) {
+            app.finish();
+            throw;
+        }
+        app.finish();
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,16 +101,6 @@ int main(int argc, char** argv) {
         return exit_code;
     }
     if (!configured(check_received_directory)) return exit_code;
-    VaskApp app;
-    // The end-of-run work comes before the report of what stopped the run.
-    report_fatal([&] {
-        try {
-            app.run(argc, argv);
-        } catch (const General_Ex&) {
-            app.finish();
-            throw;
-        }
-        app.finish();
-    });
+    run_application(argc, argv);
     return exit_code;
 }
