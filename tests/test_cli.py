@@ -95,7 +95,7 @@ class CommandLine(NodeTest):
         self.assertIn("Config: CMDLIMIT < 100: x at vask.cfg:4", r.stderr)
         self.assertIn("Vask.CFG: Unknown parameter WHATEVER at vask.cfg:5", r.stderr)
         self.node.write("vask.cfg", "ADDRESS 2:5020/1\n\n; aka\nAKA 2:5020/\n")
-        r = self.node.run("help")
+        r = self.node.run("scan")
         self.assertEqual(r.returncode, 16)
         self.assertIn("Domain/zone/net without node number: 2:5020/", r.stderr)
         self.assertIn("at vask.cfg:4)", r.stderr)
@@ -116,7 +116,7 @@ class CommandLine(NodeTest):
 
     def test_link_base_that_cannot_be_written_ends_the_run_as_unhandled(self):
         os.mkdir(self.node.path("links1.dat"))
-        r = self.node.run("help")
+        r = self.node.run("off", "2:5030/1")
         self.assertEqual(r.returncode, 16, r.stderr)
         self.assertEqual(r.stderr.count("Error: links::save_base: Can't create links1.dat ("), 1,
                          r.stderr)

@@ -213,7 +213,7 @@ class Lock(unittest.TestCase):
             while not b.exists("zipping") and time.time() < deadline:
                 time.sleep(0.05)
             self.assertTrue(b.exists("zipping"))
-            second = b.start("help")
+            second = b.start("route", "2:5020/7")
             time.sleep(1)
             second.send_signal(signal.SIGTERM)
             _, err = second.communicate(timeout=30)

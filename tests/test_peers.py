@@ -6,7 +6,9 @@ import subprocess
 import time
 import unittest
 
-from node import LOCAL, Node, basic_config, make_node, stored_message
+from node import LOCAL, VASK, Node, basic_config, make_node, route, stored_message
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
 BINKD = shutil.which("binkd", path=os.environ.get("PATH", "") + ":/usr/sbin")
 HAVE_CRASHMAIL = shutil.which("crashmail") is not None
@@ -153,6 +155,33 @@ class Binkd(unittest.TestCase):
     def test_announcement_travels_through_binkd(self):
         self.spread_announcement(self.line_of_nodes(2))
 
+    def test_arriving_bundle_starts_a_pass_through_binkds_exec(self):
+        """The guide's binkd lines: binkd runs vask after a session that
+        brought a RIP bundle, and the route is in the base without any
+        other run of vask."""
+        first, second = self.line_of_nodes(2)
+        # binkd runs the command in its own directory: VASK names the
+        # configuration, whose DIR is absolute.
+        second.write("vask.cfg", second.read("vask.cfg").replace("DIR .", "DIR " + second.dir))
+        with open(os.path.join(ROOT, "example", "node", "binkd-exec.cfg")) as f:
+            lines = f.read()
+        exec_line = next(line for line in lines.splitlines() if line.startswith("exec "))
+        exec_line = exec_line.replace("/srv/ftn/vask/vask.cfg", second.path("vask.cfg"))
+        exec_line = exec_line.replace("/usr/bin/vask", VASK)
+        with open(second.binkd_cfg, "a") as f:
+            f.write(exec_line + "\n")
+        self.run_ok(first, "announce")
+        server = self.start_server(second)
+        subprocess.run([BINKD, "-p", "-P", second.address, first.binkd_cfg],
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=SESSION_TIMEOUT)
+        deadline = time.time() + SESSION_TIMEOUT
+        while time.time() < deadline and not (
+                second.exists("RIP_Base") and first.address in second.read("RIP_Base")):
+            time.sleep(0.1)
+        stop_server(server)
+        self.assertIn(f"{first.address} {first.address} ", second.read("RIP_Base"))
+        self.assertEqual(os.listdir(second.path("inbound")), [])
+
     def send_file_and_netmail_back(self, nodes):
         """The last node sends a file and packs a netmail for the first one;
         both go back up the line as RIFs, relayed by every node between."""
@@ -251,6 +280,55 @@ AREA "BAD" 2:5020/2.0 MSG "{d}/bad"
                                "NOSECURITY"], capture_output=True, text=True, timeout=30)
         self.assertEqual(toss.returncode, 0, toss.stdout + toss.stderr)
         self.assertIn("Routing message to 2:5040/7.0 via 2:5020/1.0", hub.read("crashmail.log"))
+
+    def test_guides_recipe_routes_netmail_to_a_direct_link(self):
+        """The guide's vask.cfg, crashmail head file and cycle: netmail for a
+        link that announced itself is routed to it, and netmail for a net
+        behind a link goes through that link."""
+        hub = Node([])
+        self.addCleanup(hub.cleanup)
+        example = os.path.join(ROOT, "example", "node")
+
+        def local(name):
+            with open(os.path.join(example, name)) as f:
+                text = f.read()
+            return text.replace("/srv/ftn", hub.dir).replace("/var/log/ftn", hub.dir)
+
+        home = hub.path("vask")
+        for sub in ("vask", "inbound", "netmail", "outbound", "tmp", "packets", "bad", "toss"):
+            os.makedirs(hub.path(sub), exist_ok=True)
+        hub.write("vask/vask.cfg", local("vask.cfg"))
+        hub.write("vask/links.cfg", local("links.cfg"))
+        hub.write("vask/RIP_Base", route("2:5020/2", "2:5020/2") + route("2:5020/3", "2:5020/3") +
+                  route("2:5030/*", "2:5020/2"))
+        hub.write("crashmail.head", local("crashmail.head"))
+        # The cycle as the guide has it, with this machine's binkd call left
+        # out (no binkd.cfg here).
+        cycle = local("cycle").replace("/usr/sbin/binkd -p /etc/binkd/binkd.cfg", "true")
+        script = hub.write("cycle", cycle)
+        r = subprocess.run(["sh", script], capture_output=True, text=True, timeout=120,
+                           env=dict(os.environ, PATH=os.path.dirname(VASK) + ":" +
+                                    os.environ.get("PATH", "")))
+        self.assertEqual((r.returncode, r.stdout), (0, ""), r.stderr)
+        # CONSOLE warning: the first run's lines that concern the operator
+        # only (a new node), nothing of an ordinary pass.
+        self.assertNotIn("RIPs:", r.stderr)
+        self.assertIn('ROUTE "2:5020/3.*" "2:5020/3" 2:5020/1\n', hub.read("vask/routes.inc"))
+
+        for to in ("2:5020/3", "2:5030/9"):
+            subprocess.run(["crashwrite", "DIR", hub.path("toss"), "FROMADDR", "2:5020/1",
+                            "TOADDR", to, "FROMNAME", "Sysop", "TONAME", "Other",
+                            "SUBJECT", "Hi", "TEXT", hub.path("crashmail.head")],
+                           capture_output=True, check=True, timeout=30)
+        toss = subprocess.run(["crashmail", "SETTINGS", hub.path("crashmail.prefs"),
+                               "TOSSDIR", hub.path("toss"), "NOSECURITY"],
+                              capture_output=True, text=True, timeout=30)
+        self.assertEqual(toss.returncode, 0, toss.stdout + toss.stderr)
+        self.assertNotIn("No routing configured", hub.read("crashmail.log"))
+        self.assertIn("Routed netmails:      2", hub.read("crashmail.log"))
+        # Each netmail waits in a packet for its next hop.
+        self.assertEqual(sorted(n for n in os.listdir(hub.path("outbound")) if n.endswith(".out")),
+                         ["139c0002.out", "139c0003.out"])
 
 
 if __name__ == "__main__":

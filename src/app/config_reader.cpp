@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <string>
 
 #include "addr/addr.h"
 #include "core/config.h"
@@ -23,6 +25,11 @@ namespace {
 string line_place;
 
 void config_error(const string& text) { print_error(text + line_place); }
+void config_warning(const string& text) { print_warning(text + line_place); }
+
+// The file read, and the line each keyword was last set in.
+string config_name;
+std::map<std::string, int> keyword_lines;
 
 using keyword_action = std::function<void(const string& value, const string& keyword)>;
 
@@ -71,6 +78,32 @@ keyword_action number_setting(int config_record::*field, int min) {
     };
 }
 
+// Plain seconds: a letter after the digits is no unit ("8d" is 8 seconds).
+keyword_action seconds_setting(int config_record::*field, int min) {
+    return [field, min](const string& v, const string& k) {
+        long long read = 0;
+        const char* rest = nullptr;
+        if (leading_number(v.c_str(), read, &rest) && *rest != '\0')
+            config_warning("Value (" + v + ") of " + k + " is plain seconds, \"" + rest +
+                           "\" ignored");
+        number_in_range(v, k, min, INT_MAX, cfg.*field);
+    };
+}
+
+keyword_action console_setting() {
+    return [](const string& v, const string& k) {
+        static const char* const names[] = {"DEBUG", "INFO", "NOTICE", "WARNING", "ERROR"};
+        const string word = upper(v);
+        for (int i = 0; i < 5; ++i)
+            if (word == names[i]) {
+                cfg.CONSOLE = static_cast<output_level>(i);
+                return;
+            }
+        config_error("Value (" + v + ") of " + k +
+                     " is not debug, info, notice, warning or error, ignored");
+    };
+}
+
 keyword_action period_setting(int config_record::*field) {
     return [field](const string& v, const string& k) {
         cfg.*field = parse_period(v, k, 604800);
@@ -107,6 +140,8 @@ const std::vector<keyword_row>& keyword_table() {
         {"ADDRESS", add_address},
         {"AKA", add_address},
         {"ANSI", bool_setting(&C::ANSI)},
+        {"CONSOLE", console_setting()},
+        {"LOGTIME", bool_setting(&C::LOGTIME)},
         {"DEBUG", bool_setting(&C::DEBUG)},
         {"ANNOUNCEFROMADFILES", bool_setting(&C::ANNOUNCEFROMADFILES)},
         {"DIR", text_setting(&C::DIR)},
@@ -131,8 +166,8 @@ const std::vector<keyword_row>& keyword_table() {
         {"TMAILFILEBOXESFAT", text_setting(&C::TMAILFILEBOXESFAT)},
         {"TMAILFILEBOXESHPFS", text_setting(&C::TMAILFILEBOXESHPFS)},
         {"DELIVERCOMMAND", command_setting(&C::DELIVERCOMMAND)},
-        {"DBTIMEOUT", number_setting(&C::DBTIMEOUT, 1)},
-        {"BUSYWAIT", number_setting(&C::BUSYWAIT, 0)},
+        {"DBTIMEOUT", seconds_setting(&C::DBTIMEOUT, 1)},
+        {"BUSYWAIT", seconds_setting(&C::BUSYWAIT, 0)},
         {"HOLD", add_hold_rules},
         {"ANNOUNCEPERIOD", period_setting(&C::ANNOUNCEPERIOD)},
         {"PINGPERIOD", period_setting(&C::PINGPERIOD)},
@@ -172,14 +207,38 @@ bool read_config_line(FILE* f, string& line) {
 
 }  // namespace
 
-void apply_config_line(const string& line) {
-    string keyword, value;
+namespace {
+
+// The keyword (in capitals) and the value of a line.
+void split_config_line(const string& line, string& keyword, string& value) {
     line.parse(keyword, value);
     keyword.strip_ws();
     keyword.strip_crlf();
     value.strip_ws();
     value.strip_crlf();
     keyword = upper(keyword);
+}
+
+// A bad line stops the reading; the log is still wanted for the report, so
+// the rest of the file is read for its LOG line alone.
+void open_later_log(FILE* f) {
+    string line, keyword, value, log;
+    bool found = false;
+    while (read_config_line(f, line)) {
+        split_config_line(line, keyword, value);
+        if (keyword == "LOG") {
+            log = value;
+            found = true;
+        }
+    }
+    if (found) open_log(log);
+}
+
+}  // namespace
+
+void apply_config_line(const string& line) {
+    string keyword, value;
+    split_config_line(line, keyword, value);
     for (const keyword_row& row : keyword_table()) {
         if (keyword == row.keyword) {
             row.apply(value, keyword);
@@ -195,6 +254,9 @@ namespace {
 // configuration, name the file and the line.
 void apply_located(const string& line, const string& name, int number) {
     line_place.print(" at %s:%d", name.c_str(), number);
+    string keyword, value;
+    split_config_line(line, keyword, value);
+    keyword_lines[keyword.c_str()] = number;
     try {
         apply_config_line(line);
     } catch (General_Ex& e) {
@@ -212,16 +274,29 @@ void parse_config() {
     FILE* f = port::open_stream(name.c_str(), "r");
     if (!f) throw Ex_Fail("parse_config", "Can't open config", name);
     stream_guard guard(f);
+    config_name = name;
     string line;
     for (int number = 1; read_config_line(f, line); ++number) {
         line.strip_ws();
         line.strip_crlf();
         if (line.empty() || line[0] == ';') continue;
-        apply_located(line, name, number);
+        try {
+            apply_located(line, name, number);
+        } catch (const General_Ex&) {
+            if (!cfg.log_open) open_later_log(f);
+            throw;
+        }
     }
     if (own_addresses.empty())
         throw Ex_Fail("parse_config", "Not a single address defined!", name);
     main_address = own_addresses.front();
+}
+
+string config_file_read() { return config_name; }
+
+int config_line_of(const char* keyword) {
+    auto found = keyword_lines.find(keyword);
+    return found == keyword_lines.end() ? 0 : found->second;
 }
 
 bool parse_bool(const string& value, const string& keyword) {

@@ -79,7 +79,8 @@ TEST_F(ConfigTest, LinesApplyByKeyword) {
     EXPECT_FALSE(hold_rules[1].include);
     EXPECT_EQ(hold_rules[1].pattern.node, 2);
     EXPECT_TRUE(cfg.MAP_set);
-    EXPECT_EQ(err, "Error: Config: CMDLIMIT < 100: 50\nError: Vask.CFG: Unknown parameter BOGUS\n");
+    EXPECT_EQ(err, "Warning: Value (5d) of DBTIMEOUT is plain seconds, \"d\" ignored\n"
+                   "Error: Config: CMDLIMIT < 100: 50\nError: Vask.CFG: Unknown parameter BOGUS\n");
 }
 
 // A number that does not fit its option is refused by name and the earlier

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "addr/addr.h"
+#include "app/command_words.h"
+#include "app/route_query.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "app/lock.h"
@@ -81,16 +83,17 @@ void report_fatal(const std::function<void()>& step) {
         step();
     } catch (const General_Ex& e) {
         print_exception(e);
-        std::fprintf(stderr, "Unhandled exception, VASK stopped.\n");
+        print_fatal("Unhandled exception, VASK stopped.");
         exit_code |= exit_fatal;
     }
 }
 
-// send [-option] <file> <address>: false when its arguments are missing,
-// which ends the walk.
+// send [-kill|-k] <file> <address>: false when its arguments are missing,
+// which ends the walk. Another option is refused: a mistyped -kill must not
+// send the file as a copy (nor a mistyped option delete it).
 bool VaskApp::word_send(const std::vector<string>& args, size_t& i) {
     string option;
-    if (i < args.size() && args[i][0] == '-') option = lower(args[i++]).substr(1, 0);
+    if (i < args.size() && args[i][0] == '-') option = args[i++];
     if (args.size() - i < 2) {
         print_error("No filename or address for SEND command given");
         exit_code |= exit_command_arguments;
@@ -98,9 +101,37 @@ bool VaskApp::word_send(const std::vector<string>& args, size_t& i) {
     }
     string file = args[i], address = args[i + 1];
     i += 2;
-    bool kill = option == "kill" || option == "k";
-    guarded("Send failed", exit_command_failed, [&] { send_command(file, address, kill); });
+    const string name = lower(option);
+    bool kill = name == "-kill" || name == "-k";
+    guarded("Send failed", exit_command_failed, [&] {
+        if (!option.empty() && !kill) throw Ex_Arg("send", "Unknown option " + option, file);
+        send_command(file, address, kill);
+    });
     return true;
+}
+
+// route <address>: false when the address is missing.
+bool VaskApp::word_route(const std::vector<string>& args, size_t& i) {
+    if (i >= args.size()) {
+        print_error("No address for ROUTE command given");
+        exit_code |= exit_command_arguments;
+        return false;
+    }
+    string address = args[i++];
+    guarded("Route failed", exit_command_failed, [&] {
+        if (!show_route(route_base, records, addr(address))) exit_code |= exit_command_failed;
+    });
+    return true;
+}
+
+// routes [--json]: the table, then the route files written from the base.
+void VaskApp::word_routes(const std::vector<string>& args, size_t& i) {
+    bool json = i < args.size() && lower(args[i]) == "--json";
+    if (json) ++i;
+    guarded("Routes failed", exit_command_failed, [&] {
+        show_routes(route_base, json);
+        write_route_files();
+    });
 }
 
 // off [-option] <address>: false when the address is missing.
@@ -124,19 +155,29 @@ VaskApp::run_request VaskApp::walk_words(int argc, char** argv) {
     size_t i = 0;
     while (i < args.size()) {
         string word = lower(args[i++]);
-        if (word == "send" || word == "off" || word == "lost") {
+        if (word == "send" || word == "off" || word == "lost" || word == "route") {
             request.default_scan = false;
-            bool go_on = word == "send" ? word_send(args, i) : word_off(args, i);
+            bool go_on = word == "send"    ? word_send(args, i)
+                         : word == "route" ? word_route(args, i)
+                                           : word_off(args, i);
             if (!go_on) break;
-        } else if (word == "help" || word == "-?" || word == "-h") {
+        } else if (word == "routes") {
             request.default_scan = false;
-            print_help();
+            word_routes(args, i);
+        } else if (is_help_word(word) || is_version_word(word)) {
+            request.default_scan = false;
+            if (is_help_word(word))
+                print_help();
+            else
+                print_version();
         } else if (word == "scan" || word == "toss" || word == "in") {
             request.scan = true;
         } else if (word == "announce" || word == "ann") {
             request.scan = request.announce_now = true;
         } else if (word == "ping") {
             request.scan = request.ping_now = true;
+        } else {
+            print_warning("Unknown word " + args[i - 1] + " ignored");
         }
     }
     return request;
@@ -225,9 +266,26 @@ std::shared_ptr<const port::deflated_text> VaskApp::tail_for_links(const rip& r)
     return tail_;
 }
 
-// A route loss made here is handled as if it had come from a link.
+void VaskApp::write_route_files() {
+    suck_in(route_base);
+    port::remove_file(routes_changed_mark().c_str());
+    routes_changed = false;  // the route files are up to date now
+}
+
+// A route loss made here is handled as if it had come from a link. A loss
+// that takes in one of the node's own addresses is refused: passed on, it
+// would take this node's routes out of every route base of the network. A
+// loss of nothing stored is not passed on.
 void VaskApp::off_command(const string& address_text) {
     addr lost(address_text);
+    for (const addr& own : own_addresses)
+        if (matches(lost, own))
+            throw Ex_Arg("off_command", lost.to_string() + " takes in this node's own address",
+                         own.to_string());
+    if (!route_base.covers_some(lost)) {
+        print_warning("No stored route matches " + lost.to_string() + ", no loss reported");
+        return;
+    }
     print_notice("Processing route loss for " + lost.to_string());
     rip loss = rip_from_this_node(RIP_OFF);
     loss.off = lost;
@@ -264,11 +322,7 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
     if (routes_changed && cfg.PROCESSEDFLAG_set &&
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
         print_error("Can't create flag file " + cfg.PROCESSEDFLAG);
-    if (routes_changed) {
-        suck_in(route_base);
-        port::remove_file(routes_changed_mark().c_str());
-        routes_changed = false;  // the route files are up to date now
-    }
+    if (routes_changed) write_route_files();
     if (!inbound.empty()) scan_rifs(rif_context(), inbound);
     if (!stop_requested) scan_rifs(rif_context(), cfg.DIR);
 }
@@ -292,7 +346,16 @@ void print_help() {
         "    ping                           - ping 'em now",
         "",
         "    help                           - print this",
+        "",
+        "    check                          - check vask.cfg and the node's files",
+        "",
+        "    route <addr>                   - show the route to addr",
+        "",
+        "    routes [--json]                - show every route, write the route file",
+        "",
+        "    --version                      - print the version",
     };
+    console_shows_all all;
     print_notice("VASK command syntax is: vask {command flags args}...");
     for (const char* line : lines) print_info(line);
 }

@@ -66,6 +66,11 @@ private:
     run_request walk_words(int argc, char** argv);
     bool word_send(const std::vector<string>& args, size_t& i);
     bool word_off(const std::vector<string>& args, size_t& i);
+    bool word_route(const std::vector<string>& args, size_t& i);
+    void word_routes(const std::vector<string>& args, size_t& i);
+    // Writes the route files from the base and clears the mark of routes
+    // changed.
+    void write_route_files();
     void send_command(const string& file, const string& address_text, bool kill);
     void pack_all_mail();
     // What routed files and mail use of this node: its route base, its main

@@ -6,6 +6,9 @@
 
 #include "text/string.h"
 
+// The output levels from the least to the most urgent (CONSOLE).
+enum class output_level { debug, info, notice, warning, error };
+
 struct config_record {
     string DIR = ".";
     string INBOUND = "";
@@ -17,6 +20,10 @@ struct config_record {
     bool STRIPDOMAIN = false;
     bool POINTROUTING = true;
     bool ANSI = true;
+    // The least urgent level written to the console; the log gets them all.
+    output_level CONSOLE = output_level::debug;
+    // Every log line starts with the date and time it was written.
+    bool LOGTIME = true;
     string WILDWORD = "All";
     bool ROUTEWILDAFTER = true;
     string ROUTEFILEPATH = ".";

@@ -15,24 +15,55 @@ namespace {
 
 FILE* log_stream = nullptr;
 
+// Log lines made before the log opened, while they are kept.
+bool keeping_early_lines = false;
+std::string early_lines;
+
+int problem_lines = 0;
+
+// " at <file>:<line>" while an output_place lives.
+std::string place;
+
 struct level {
+    output_level rank;
     const char* ansi_prefix;
     const char* plain_prefix;
 };
 
-const level info_level{"\x1b[32m\x1b[1m*** \x1b[0m", "*** "};
-const level notice_level{"\x1b[33m\x1b[1m*!* \x1b[0m", "*!* "};
-const level warning_level{"\x1b[35m\x1b[1mWarning:\x1b[0m ", "Warning: "};
-const level error_level{"\x1b[31m\x1b[1mError:\x1b[0m ", "Error: "};
-const level debug_level{"\x1b[35mDebug:\x1b[0m ", "Debug: "};
+const level info_level{output_level::info, "\x1b[32m\x1b[1m*** \x1b[0m", "*** "};
+const level notice_level{output_level::notice, "\x1b[33m\x1b[1m*!* \x1b[0m", "*!* "};
+const level warning_level{output_level::warning, "\x1b[35m\x1b[1mWarning:\x1b[0m ",
+                          "Warning: "};
+const level error_level{output_level::error, "\x1b[31m\x1b[1mError:\x1b[0m ", "Error: "};
+const level debug_level{output_level::debug, "\x1b[35mDebug:\x1b[0m ", "Debug: "};
+
+void write_console(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 // The console gets each line whole in one write.
 void write_line(const level& lv, const string& text) {
-    const string shown = escaped(text);
-    std::string line = cfg.ANSI ? lv.ansi_prefix : lv.plain_prefix;
-    line.append(shown.c_str()).append("\n");
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    string shown = escaped(text);
+    if (lv.rank >= output_level::warning) {
+        ++problem_lines;
+        if (!place.empty() && !std::strstr(shown.c_str(), place.c_str())) shown += place.c_str();
+    }
+    if (lv.rank >= cfg.CONSOLE) {
+        std::string line = cfg.ANSI ? lv.ansi_prefix : lv.plain_prefix;
+        write_console(line.append(shown.c_str()).append("\n"));
+    }
     log_line(lv.plain_prefix, shown);
+}
+
+// "22 Dec 14:02:07 ", as the mailer's log has it; empty without LOGTIME.
+std::string log_time() {
+    if (!cfg.LOGTIME) return "";
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d %b %H:%M:%S ", &local);
+    return text;
 }
 
 // The escape for one control character.
@@ -113,8 +144,13 @@ string quoted_line(const string& line) {
 }
 
 void log_line(const char* prefix, const string& text) {
-    if (!cfg.log_open || !log_stream) return;
-    std::fprintf(log_stream, "%s%s\n", prefix, text.c_str());
+    const bool open = cfg.log_open && log_stream;
+    if (!open && !keeping_early_lines) return;
+    std::string line = log_time().append(prefix).append(text.c_str()).append("\n");
+    if (open)
+        std::fwrite(line.data(), 1, line.size(), log_stream);
+    else
+        early_lines += line;
 }
 
 void open_log(const string& path) {
@@ -128,7 +164,49 @@ void open_log(const string& path) {
     cfg.log_open = true;
     std::time_t now = std::time(nullptr);
     std::fprintf(log_stream, "\n--- Started: %s", std::asctime(std::localtime(&now)));
+    std::fwrite(early_lines.data(), 1, early_lines.size(), log_stream);
+    forget_early_lines();
 }
+
+void keep_early_lines() { keeping_early_lines = true; }
+
+void forget_early_lines() {
+    keeping_early_lines = false;
+    early_lines.clear();
+    early_lines.shrink_to_fit();
+}
+
+void print_fatal(const string& text) {
+    write_console(std::string(text.c_str()) + "\n");
+    log_line("", text);
+}
+
+void log_exit_code(int code) {
+    string text;
+    text.print("--- Exit code %d", code);
+    log_line("", text);
+}
+
+int problems_reported() { return problem_lines; }
+
+void print_answer(const string& text) {
+    std::fputs(escaped(text).c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+output_place::output_place(const string& file, int line) {
+    string text;
+    text.print(" at %s:%d", file.c_str(), line);
+    place = text.c_str();
+}
+
+output_place::~output_place() { place.clear(); }
+
+console_shows_all::console_shows_all() : saved_(cfg.CONSOLE) {
+    cfg.CONSOLE = output_level::debug;
+}
+
+console_shows_all::~console_shows_all() { cfg.CONSOLE = saved_; }
 
 void print_stats() {
     string line;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 
 #include "core/config.h"
@@ -51,6 +52,7 @@ TEST_F(OutputTest, ExceptionLineKeepsEmptyParentheses) {
 
 TEST_F(OutputTest, LogGetsPlainLinesAndNoDebugWhenItIsOff) {
     port::testing::ScratchDir scratch;
+    cfg.LOGTIME = false;
     cfg.ANSI = true;
     cfg.DEBUG = false;
     testing::internal::CaptureStderr();
@@ -91,6 +93,7 @@ TEST_F(OutputTest, ControlCharactersAreShownEscaped) {
 
 TEST_F(OutputTest, EveryLineIsShownEscapedOnTheConsoleAndInTheLog) {
     port::testing::ScratchDir scratch;
+    cfg.LOGTIME = false;
     cfg.ANSI = false;
     testing::internal::CaptureStderr();
     open_log(scratch.file("vask.log").c_str());
@@ -104,6 +107,58 @@ TEST_F(OutputTest, EveryLineIsShownEscapedOnTheConsoleAndInTheLog) {
     EXPECT_EQ(console, want);
     std::string log = read_file(scratch.file("vask.log"));
     EXPECT_EQ(log.substr(log.size() - want.size()), want);
+}
+
+// The console shows CONSOLE and above; the log gets every level, each line
+// after its time, and the lines kept before it opened.
+TEST_F(OutputTest, ConsoleLevelAndLogTimeAndEarlyLines) {
+    port::testing::ScratchDir scratch;
+    cfg.ANSI = false;
+    cfg.CONSOLE = output_level::warning;
+    testing::internal::CaptureStderr();
+    keep_early_lines();
+    print_error("early");
+    print_info("quiet");
+    open_log(scratch.file("vask.log").c_str());
+    print_notice("later");
+    print_warning("loud");
+    {
+        console_shows_all all;
+        print_info("asked for");
+    }
+    print_info("quiet again");
+    print_fatal("Unhandled exception, VASK stopped.");
+    log_exit_code(16);
+    std::string console = testing::internal::GetCapturedStderr();
+    std::fflush(nullptr);
+    cfg.log_open = false;
+    EXPECT_EQ(console, "Error: early\nWarning: loud\n*** asked for\n"
+                       "Unhandled exception, VASK stopped.\n");
+    std::string log = read_file(scratch.file("vask.log"));
+    const std::string stamp = "\\d\\d [A-Z][a-z]{2} \\d\\d:\\d\\d:\\d\\d ";
+    const std::string lines[] = {"Error: early", "\\*\\*\\* quiet", "\\*!\\* later",
+                                 "Warning: loud", "\\*\\*\\* asked for", "\\*\\*\\* quiet again",
+                                 "Unhandled exception, VASK stopped\\.", "--- Exit code 16"};
+    std::string pattern = "\n--- Started: .{24}\n";
+    for (const std::string& line : lines) pattern += stamp + line + "\n";
+    EXPECT_TRUE(std::regex_match(log, std::regex(pattern))) << log;
+}
+
+TEST_F(OutputTest, PlaceIsAddedToProblemsThatDoNotNameIt) {
+    cfg.ANSI = false;
+    const int before = problems_reported();
+    testing::internal::CaptureStderr();
+    {
+        output_place at("links.cfg", 3);
+        print_info("fine");
+        print_warning("odd");
+        print_error("bad (x at links.cfg:3)");
+    }
+    print_error("elsewhere");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "*** fine\nWarning: odd at links.cfg:3\nError: bad (x at links.cfg:3)\n"
+              "Error: elsewhere\n");
+    EXPECT_EQ(problems_reported() - before, 3);
 }
 
 TEST_F(OutputTest, QuotedLineIsAtMostEightyCharactersEscaped) {

@@ -105,7 +105,7 @@ void links::add_user(string line) {
         if (m)
             m->apply(target, word, upper_word.substr(std::strlen(m->keyword), 0));
         else
-            print_info("Unknown modifier " + quoted_line(word) + " in " + quoted_line(whole));
+            print_warning("Unknown modifier " + quoted_line(word) + " in " + quoted_line(whole));
     }
     records.push_back(l);
 }

@@ -83,11 +83,11 @@ TEST_F(LinksCfgTest, TimePlusValues) {
 TEST_F(LinksCfgTest, UnknownModifierIsReportedAndSkipped) {
     const char* line = "2:5020/1 2:5020/100 FOO -2:*";
     std::string err = stderr_of([&] { add(line); });
-    EXPECT_EQ(err, std::string("*** Unknown modifier FOO in ") + line + "\n");
+    EXPECT_EQ(err, std::string("Warning: Unknown modifier FOO in ") + line + "\n");
     EXPECT_EQ(set.records.back().out_rules.rules.rules.size(), 1u);
     const std::string odd = "F\rO" + std::string(90, 'O');
     err = stderr_of([&] { add(("2:5020/1 2:5020/100 " + odd).c_str()); });
-    EXPECT_EQ(err, "*** Unknown modifier F\\rO" + std::string(77, 'O') +
+    EXPECT_EQ(err, "Warning: Unknown modifier F\\rO" + std::string(77, 'O') +
                        "... in 2:5020/1 2:5020/100 F\\rO" + std::string(57, 'O') + "...\n");
 }
 

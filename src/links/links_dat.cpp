@@ -13,11 +13,17 @@
 #include "core/text_file.h"
 #include "port/files.h"
 
+// A node's first run finds neither file: it starts with nothing learned, and
+// the end of the run writes links.dat.
 void links::load_base() {
     string name = cfg.DIR + "/links.dat", read = name;
     FILE* f = port::open_stream(name.c_str(), "r");
     if (!f) {
         read = cfg.DIR + "/links1.dat";
+        if (!port::exists(name.c_str()) && !port::exists(read.c_str())) {
+            print_info("No " + name + " yet: it is made at the end of the run");
+            return;
+        }
         f = open_text_file(read, "r", "links::load_user", "Can't open " + name);
     }
     stream_guard guard(f);

@@ -132,18 +132,16 @@ TEST_F(LinksDatTest, Links1DatIsReadWhenLinksDatIsMissing) {
     EXPECT_EQ(set.records[0].ping_delays[9], 33);
 }
 
-TEST_F(LinksDatTest, MissingBaseCountsAsLoadedAndIsWrittenAfresh) {
+// A first run has no links.dat: it is said, not an error, and the end of the
+// run writes it afresh.
+TEST_F(LinksDatTest, MissingBaseIsMadeAfresh) {
     write("links.cfg", two_links);
     links set;
-    try {
-        set.ensure_loaded();
-        FAIL() << "no exception";
-    } catch (const Ex_Errno& e) {
-        EXPECT_EQ(string(e.where), string("links::load_user"));
-        EXPECT_EQ(std::string(e.what), "Can't open " + dir() + "/links.dat");
-    }
+    testing::internal::CaptureStderr();
+    set.ensure_loaded();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "*** No " + dir() + "/links.dat yet: it is made at the end of the run\n");
     EXPECT_TRUE(set.loaded);
-    EXPECT_NO_THROW(set.ensure_loaded());
     set.save_base();
     EXPECT_EQ(read("links.dat"),
               "2:5020/1.0@fidonet 2:5020/100.0@fidonet 0 0 0 0 0 0 0 0 0 0 0 : : !\n"

@@ -38,6 +38,22 @@ void attach_to_box(const char* where, const outbound_list& list, const string& f
                       "left unattached " + file);
 }
 
+bool bink_configured() { return !cfg.BINKOUTBOUND.empty() && !cfg.BINKOUTBOUNDDEFAULT.empty(); }
+bool hpfs_configured() { return !cfg.HPFSOUTBOUND.empty(); }
+bool tmail_fat_configured() { return !cfg.TMAILFILEBOXESFAT.empty(); }
+bool tmail_hpfs_configured() { return !cfg.TMAILFILEBOXESHPFS.empty(); }
+
+struct layout {
+    bool (*configured)();
+    outbound_list (*list)(const addr& to, bool hold);
+};
+
+// In the order deliver() serves them.
+const layout layouts[] = {{bink_configured, bink_list},
+                          {hpfs_configured, hpfs_list},
+                          {tmail_fat_configured, tmail_fat_list},
+                          {tmail_hpfs_configured, tmail_hpfs_list}};
+
 string busy_flag_name(const string& list_name) {
     return list_name.substr(0, list_name.length() - 3) + "bsy";
 }
@@ -45,7 +61,7 @@ string busy_flag_name(const string& list_name) {
 }  // namespace
 
 void BinkAttach(const string& file, const addr& to, bool hold) {
-    if (cfg.BINKOUTBOUND.empty() || cfg.BINKOUTBOUNDDEFAULT.empty()) return;
+    if (!bink_configured()) return;
     outbound_list list = bink_list(to, hold);
     make_dirs(list);
     busy_flag flag(busy_flag_name(list.name));
@@ -54,16 +70,23 @@ void BinkAttach(const string& file, const addr& to, bool hold) {
 }
 
 void HPFSAttach(const string& file, const addr& to, bool hold) {
-    if (cfg.HPFSOUTBOUND.empty()) return;
+    if (!hpfs_configured()) return;
     attach_to_flow_list("HPFSAttach", hpfs_list(to, hold), file);
 }
 
 void TMailAttachFAT(const string& file, const addr& to, bool hold) {
-    if (cfg.TMAILFILEBOXESFAT.empty()) return;
+    if (!tmail_fat_configured()) return;
     attach_to_box("TMailAttachFAT", tmail_fat_list(to, hold), file);
 }
 
 void TMailAttachHPFS(const string& file, const addr& to, bool hold) {
-    if (cfg.TMAILFILEBOXESHPFS.empty()) return;
+    if (!tmail_hpfs_configured()) return;
     attach_to_box("TMailAttachHPFS", tmail_hpfs_list(to, hold), file);
+}
+
+std::vector<string> attachment_lists(const addr& to, bool hold) {
+    std::vector<string> names;
+    for (const layout& l : layouts)
+        if (l.configured()) names.push_back(l.list(to, hold).name);
+    return names;
 }

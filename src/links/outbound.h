@@ -11,6 +11,8 @@
 // it, and throws Ex_Busy, appending nothing, when it stays held.
 #pragma once
 
+#include <vector>
+
 #include "addr/addr.h"
 #include "links/busy_flag.h"
 #include "text/string.h"
@@ -20,3 +22,7 @@ void BinkAttach(const string& file, const addr& to, bool hold);
 void HPFSAttach(const string& file, const addr& to, bool hold);
 void TMailAttachFAT(const string& file, const addr& to, bool hold);
 void TMailAttachHPFS(const string& file, const addr& to, bool hold);
+
+// The lists an attachment for `to` is appended to, one for each configured
+// layout, in the order deliver() serves them.
+std::vector<string> attachment_lists(const addr& to, bool hold);

@@ -208,6 +208,10 @@ bool is_directory(const std::string& name) {
     return stat(native(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool can_write_in(const std::string& dir) {
+    return access(native(dir).c_str(), W_OK | X_OK) == 0;
+}
+
 int file_mtime(const std::string& name, time_t& out) {
     struct stat st;
     if (stat(native(name).c_str(), &st) != 0) return errno;

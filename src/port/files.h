@@ -91,6 +91,9 @@ bool is_directory(const std::string& name);
 // 0, or the errno of the failed open.
 int probe_for_reading(const std::string& name, bool& regular);
 
+// Whether this process may create and delete files in the directory.
+bool can_write_in(const std::string& dir);
+
 // Modification time and size of a file (symbolic links followed). 0 or
 // errno; `out` is only written on success.
 int file_mtime(const std::string& name, time_t& out);

@@ -106,8 +106,7 @@ void announce_own_address(const addr& a) {
     r.save_to_dir(cfg.DIR);
 }
 
-void announce_line(const string& line) {
-    print_info("Announcing " + line);
+rip advertisement_of_line(const string& line) {
     std::time_t when = std::time(nullptr);
     string first, rest;
     line.parse(first, rest);
@@ -120,7 +119,12 @@ void announce_line(const string& line) {
         apply_modifier(word, r, when);
     }
     r.set_created(when);
-    r.save_to_dir(cfg.DIR);
+    return r;
+}
+
+void announce_line(const string& line) {
+    print_info("Announcing " + line);
+    advertisement_of_line(line).save_to_dir(cfg.DIR);
 }
 
 void announce_file(const string& name) {

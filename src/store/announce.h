@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "addr/addr.h"
+#include "store/rip.h"
 #include "text/string.h"
 
 // True when the stamp is missing, older than ANNOUNCEPERIOD, or an "*.ad"
@@ -29,6 +30,9 @@ void announce_file(const string& name);
 // Stores the AD RIP for one line: address { '!'age | '&'hops | '-'seenby }.
 // Throws the Ex_Arg of a bad address.
 void announce_line(const string& line);
+// The AD RIP of one such line, made now and not stored; an unknown modifier
+// is reported and passed over. Throws the Ex_Arg of a bad address or value.
+rip advertisement_of_line(const string& line);
 
 // Writes the current time to the stamp. Throws Ex_Errno.
 void mark_announce();

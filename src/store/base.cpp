@@ -121,24 +121,39 @@ bool base::process_off(const rip& off, bool force) {
     return !kept;
 }
 
-addr base::find_route(const addr& dest, bool rif_only) const {
+const route* base::route_to(const addr& dest, bool rif_only) const {
     int best = 0;
-    addr best_via;
+    const route* best_route = nullptr;
     for (uint32_t slot : index_.candidates(dest)) {
         const route& r = routes_[slot];
         if (!live_[slot] || (rif_only && has_flag(r.minus_flags, "RIF"))) continue;
-        if (r.dest == dest) return r.via;
+        if (r.dest == dest) return &r;
         bool a_wider, dest_wider;
         if (!compare_patterns(r.dest, dest, a_wider, dest_wider) || !dest_wider) continue;
         if (cfg.DEBUG) print_info("Match (" + dest.to_string() + " > " + r.via.to_string() + ")");
         int score = route_score(r.dest, dest);
         if (score > best) {
             best = score;
-            best_via = r.via;
+            best_route = &r;
         }
     }
-    if (best == 0) throw Ex_EOF("base::find_route", "EOF", "Route not found");
-    return best_via;
+    return best_route;
+}
+
+addr base::find_route(const addr& dest, bool rif_only) const {
+    const route* r = route_to(dest, rif_only);
+    if (!r) throw Ex_EOF("base::find_route", "EOF", "Route not found");
+    return r->via;
+}
+
+bool base::covers_some(const addr& lost) const {
+    bool covered = false;
+    for_each_candidate(lost, [&](uint32_t slot) {
+        bool a_wider, dest_wider;
+        if (compare_patterns(routes_[slot].dest, lost, a_wider, dest_wider) && a_wider)
+            covered = true;
+    });
+    return covered;
 }
 
 void base::foreach(const std::function<void(const route&)>& fn) const {

@@ -30,6 +30,12 @@ public:
     // covering route of the best score. rif_only passes over routes with the
     // minus flag RIF. Throws Ex_EOF ("Route not found") when none serves.
     addr find_route(const addr& dest, bool rif_only) const;
+    // The route find_route takes its next hop from; nullptr when none
+    // serves. Valid until the base changes.
+    const route* route_to(const addr& dest, bool rif_only) const;
+    // Whether a loss of lost would take some stored route: one whose
+    // destination lost covers (what process_off removes when forced).
+    bool covers_some(const addr& lost) const;
     // Calls fn with each route, in order.
     void foreach(const std::function<void(const route&)>& fn) const;
 

@@ -213,6 +213,27 @@ TEST_F(BaseTest, FindRouteWithoutAServingRouteThrowsRouteNotFound) {
     EXPECT_THROW(empty.find_route(addr("2:5020/52"), false), Ex_EOF);
 }
 
+// The route a query shows is the one find_route takes its next hop from.
+TEST_F(BaseTest, RouteToIsTheRouteFindRouteChooses) {
+    routes.append(stored("2:*/*", "2:5020/10"));
+    routes.append(stored("2:5020/*", "2:5020/11", 0, 3));
+    const route* r = routes.route_to(addr("2:5020/52"), false);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->dest, addr("2:5020/*"));
+    EXPECT_EQ(r->hops, 3);
+    EXPECT_EQ(routes.route_to(addr("3:1/1"), false), nullptr);
+}
+
+// A loss covers a stored route when it is at least as wide: what a forced
+// process_off removes.
+TEST_F(BaseTest, CoversSomeAsALossWouldRemove) {
+    routes.append(stored("2:5020/*", "2:5020/11"));
+    EXPECT_TRUE(routes.covers_some(addr("2:5020/*")));
+    EXPECT_TRUE(routes.covers_some(addr("2:*/*")));
+    EXPECT_FALSE(routes.covers_some(addr("2:5020/52")));
+    EXPECT_FALSE(routes.covers_some(addr("2:5030/*")));
+}
+
 TEST_F(BaseTest, FindRouteTracesMatchesWithDebug) {
     cfg.DEBUG = true;
     routes.append(stored("2:5020/*", "2:5020/11"));
