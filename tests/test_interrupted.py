@@ -129,9 +129,10 @@ class KilledRun(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(self.b.read("routes.inc"), "2:5020/3@fidonet 2:5030/All.All@fidonet\n")
         self.assertFalse(self.b.exists("Routes.Chg"))
-        os.remove(self.b.path("routes.inc"))
+        self.b.write("routes.inc", "as the operator left it\n")
         self.b.run()
-        self.assertFalse(self.b.exists("routes.inc"), "no change: not written again")
+        self.assertEqual(self.b.read("routes.inc"), "as the operator left it\n",
+                         "no change: not written again")
 
     def test_route_loss_given_alone_has_its_route_files_written_by_the_next_pass(self):
         self.b.write("RIP_Base", route("2:5030/*.*@fidonet", "2:5020/3.0@fidonet") +

@@ -59,8 +59,9 @@ class RouteBase(unittest.TestCase):
         # is the file as it was loaded.
         self.assertEqual(self.node.read("RIP_Base.Old"), original)
         self.assertFalse(self.node.exists("RIP_Base.Tmp"))
-        # Nothing changed the routes, so no route file is written.
-        self.assertFalse(self.node.exists("routes.inc"))
+        # Nothing changed the routes; the route file is written as it was missing.
+        self.assertEqual(self.node.read("routes.inc"), "2:5020/8@fidonet 2:5040/1@fidonet\n"
+                         "2:5020/7@fidonet 2:5030/All@fidonet\n2:5020/9@fidonet 3:All/All@fidonet\n")
 
     def test_missing_base_shifts_the_backups_and_the_run_goes_on(self):
         self.node.write("RIP_Base.Old", GOOD[0] + "\n")

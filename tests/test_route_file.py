@@ -62,6 +62,32 @@ class RouteFile(unittest.TestCase):
                          PREFIX + LINE_5030 + "2:5020/1@fidonet 2:5040/All@fidonet\n")
         self.assertFalse(b.exists("Routes.Chg"))
 
+    def test_a_plain_pass_writes_a_missing_or_outdated_route_file(self):
+        b = self.node()
+        r = b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(b.read("routes.inc"), LINE_5030, "missing, so written")
+
+        b.write("routes.inc", "kept as it is\n")
+        r = b.run()
+        self.assertNotIn("Creating route file", r.stderr)
+        self.assertEqual(b.read("routes.inc"), "kept as it is\n", "nothing changed")
+
+        changes = [("ROUTELINE route %0 %1 ; 100%%", "route 2:5020/1@fidonet "
+                    "2:5030/All.All@fidonet ; 100%\n"),
+                   ("STRIPDOMAIN yes", "route 2:5020/1 2:5030/All.All ; 100%\n"),
+                   ("POINTROUTING no", "route 2:5020/1 2:5030/All ; 100%\n")]
+        for setting, expected in changes:
+            with open(b.path("vask.cfg"), "a") as f:
+                f.write(setting + "\n")
+            r = b.run()
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(b.read("routes.inc"), expected, setting)
+
+        os.remove(b.path("routes.inc"))
+        b.run()
+        self.assertEqual(b.read("routes.inc"), "route 2:5020/1 2:5030/All ; 100%\n")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -26,6 +26,7 @@
 #include "rif/send_file.h"
 #include "store/announce.h"
 #include "store/route_file.h"
+#include "store/route_file_record.h"
 #include "store/routes_changed.h"
 
 namespace {
@@ -51,6 +52,9 @@ namespace {
 // are written from it: a run killed in between leaves the writing to the
 // next one.
 string routes_changed_mark() { return cfg.DIR + "/Routes.Chg"; }
+
+// The settings the route file was last written with (route_file_record.h).
+string route_settings_record() { return cfg.DIR + "/Routes.Set"; }
 
 }  // namespace
 
@@ -262,13 +266,17 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
     if (routes_changed && cfg.PROCESSEDFLAG_set &&
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
         print_error("Can't create flag file " + cfg.PROCESSEDFLAG);
-    if (routes_changed) {
-        suck_in(route_base);
-        port::remove_file(routes_changed_mark().c_str());
-        routes_changed = false;  // the route files are up to date now
-    }
+    if (routes_changed || route_file_outdated(route_settings_record())) write_route_file();
     if (!inbound.empty()) scan_rifs(rif_context(), inbound);
     if (!stop_requested) scan_rifs(rif_context(), cfg.DIR);
+}
+
+// A failure leaves the marks, and the writing, to the next pass.
+void VaskApp::write_route_file() {
+    suck_in(route_base);
+    record_route_file_settings(route_settings_record());
+    port::remove_file(routes_changed_mark().c_str());
+    routes_changed = false;  // the route files are up to date now
 }
 
 void print_help() {

@@ -74,6 +74,8 @@ private:
     void scan_directory(const string& dir, rip_origin origin);
     void checkpoint();
     void save_route_base();
+    // Writes the route file and records what it was written with.
+    void write_route_file();
 };
 
 void print_help();
