@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +75,12 @@ private:
     void scan_directory(const string& dir, rip_origin origin);
     void checkpoint();
     void save_route_base();
+    // The announcement and the ping cycle when due. Their time stamps are
+    // written by mark_stamps() once the RIPs they made have left: a run
+    // killed before that announces and pings again.
+    void announce_and_ping(bool announce_now, bool ping_now);
+    void mark_stamps();
+    std::optional<std::time_t> announced_at_, pinged_at_;
     // Writes the route file and records what it was written with.
     void write_route_file();
 };
