@@ -266,8 +266,8 @@ void VaskApp::announce_and_ping(bool announce_now, bool ping_now) {
     });
 }
 
-// Called after the checkpoint at the end of the pass: the PINGs and the
-// announcements (the latter handled from their files in DIR) have left.
+// Called after the checkpoint at the end of the pass: the PINGs have left,
+// and so have the announcements, or their files wait in DIR for the next run.
 void VaskApp::mark_stamps() {
     if (announced_at_) guarded(nullptr, 0, [&] { mark_announce(*announced_at_); });
     if (pinged_at_) guarded(nullptr, 0, [&] { mark_ping(*pinged_at_); });
