@@ -2,7 +2,9 @@
 full of announcements (loose and in bundles) and of routed files and netmail
 (some to receive, some to relay), and outgoing netmail in its mail directory.
 
-build_template() makes it once; every run works on a copy of it."""
+build_template() makes it once; every run works on a copy of it. busy_copy()
+makes a copy in which the mailer keeps one link busy, so that the pass waits
+for it."""
 import os
 import shutil
 import subprocess
@@ -36,6 +38,10 @@ def fido(address):
 
 # Bundles packed and read by the external programs instead of in-process.
 EXTERNAL_ZIP = ("ZIPCMD zip -mj1", "UNZIPCMD unzip -Cjn")
+
+# The mailer's busy flag of the link 2:5020/3, whose far net gets relayed RIFs
+# and whose bundles carry the other links' ads.
+BUSY_FLAG = os.path.join("outbound", "139c0003.bsy")
 
 
 def make_hub(*extra):
@@ -160,6 +166,29 @@ def add_outgoing_mail(hub):
         with open(hub.path("mail", f"{n + 1}.msg"), "wb") as f:
             f.write(netmail(HUB, far[n % len(far)], attribute,
                             f"Hub netmail {n} to the far side", subject))
+
+
+def busy_copy(template, root):
+    """A copy of the template as root/busy_template whose mailer holds 2:5020/3
+    busy: every delivery to it waits a second (BUSYWAIT 1) and is left
+    pending. Answers its directory."""
+    busy = os.path.join(root, "busy_template")
+    shutil.copytree(template, busy)
+    with open(os.path.join(busy, "vask.cfg"), "a") as f:
+        f.write("BUSYWAIT 1\n")
+    os.makedirs(os.path.join(busy, "outbound"), exist_ok=True)
+    with open(os.path.join(busy, BUSY_FLAG), "w") as f:
+        f.write("binkd\n")
+    return busy
+
+
+def release_mailer(node_dir):
+    """The mailer ends its session with 2:5020/3; answers whether it held it."""
+    try:
+        os.remove(os.path.join(node_dir, BUSY_FLAG))
+        return True
+    except FileNotFoundError:
+        return False
 
 
 def build_template(root, *extra):

@@ -171,6 +171,17 @@ def unattached(node_dir, named):
     return where
 
 
+def unattached_bundles(node_dir, named):
+    """Bundles in out/ that no flow file names: every bundle made must leave.
+    Only the last two parts of a name count, so that a copy of a node's
+    directory (whose flow files name the original) can be checked too."""
+    out = os.path.join(node_dir, "out")
+    names = sorted(os.listdir(out)) if os.path.isdir(out) else []
+    tails = {os.path.join(*p.split(os.sep)[-2:]) for p in named}
+    return [f"out/{n}" for n in names if fnmatch.fnmatch(n.lower(), "riz*.riz")
+            and os.path.join("out", n) not in tails]
+
+
 def leftovers(node_dir):
     """Inputs still waiting in the inbound or the home directory."""
     left = []
@@ -186,7 +197,8 @@ def error_lines(output):
 
 
 Outcome = collections.namedtuple(
-    "Outcome", "routes files mail unpacked attached dangling unattached leftovers errors")
+    "Outcome", "routes files mail unpacked attached dangling unattached unattached_bundles "
+    "leftovers errors")
 
 
 def collect(node_dir, output=""):
@@ -194,8 +206,8 @@ def collect(node_dir, output=""):
     attached, dangling, named = attachments(node_dir)
     mail, unpacked = messages(node_dir)
     return Outcome(routes(node_dir), received_files(node_dir), mail, unpacked, attached,
-                   dangling, unattached(node_dir, named), leftovers(node_dir),
-                   error_lines(output))
+                   dangling, unattached(node_dir, named), unattached_bundles(node_dir, named),
+                   leftovers(node_dir), error_lines(output))
 
 
 def show(key):
@@ -246,5 +258,6 @@ def compare(ref, got):
             group("netmail left unpacked", got.unpacked) +
             compare_attachments(ref.attached, got.attached, got.unattached) +
             group("attachment of a missing file", got.dangling) +
+            group("bundle left unattached", got.unattached_bundles) +
             group("input left behind", got.leftovers) +
             group("error in the rerun", got.errors))

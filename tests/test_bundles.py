@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import zipfile
 
 from node import flow_lines, make_node, rip_text
 from test_routed_files import carry
@@ -77,6 +78,25 @@ class Bundles(unittest.TestCase):
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertNotIn("Error", r.stderr)
             self.assertIn(f"{other}.0@fidonet {other}.0@fidonet", n.read("RIP_Base"))
+
+    def test_bundles_whose_members_share_a_name_are_all_stored_in_one_pass(self):
+        """Forty bundles each holding rip00001.rip: past the checkpoint of the
+        21st scan the handled member's name is free again on disk, and a later
+        member moved in under it must still be handled in the same pass."""
+        for extra in ((), ("UNZIPCMD unzip -Cjn",)):
+            with self.subTest(extra=extra):
+                b = self.node("2:5020/2", ["2:5020/1"], *extra)
+                for n in range(1, 41):
+                    with zipfile.ZipFile(b.path("inbound", f"riz{n:05d}.riz"), "w") as z:
+                        z.writestr("rip00001.rip", rip_text(
+                            frm="2:5020/1", to="2:5020/2", ad=f"2:5030/{n}",
+                            creator=f"2:5030/{n}", path=["2:5020/1"]))
+                r = b.run()
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertNotIn("Error", r.stderr)
+                stored = {line.split()[0] for line in b.read("RIP_Base").splitlines()}
+                self.assertEqual(stored, {f"2:5030/{n}.0@fidonet" for n in range(1, 41)})
+                self.assertEqual(os.listdir(b.path("inbound")), [])
 
 
 if __name__ == "__main__":

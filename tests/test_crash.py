@@ -1,6 +1,7 @@
 """Crash safety of a processing pass: vask killed at eight points of a busy
-hub's pass (with bundles in-process, and again with zip and unzip) and run
-again must leave what one undisturbed pass leaves."""
+hub's pass (with bundles in-process, and again with zip and unzip), and at a
+few while the mailer keeps a link busy, and run again must leave what one
+undisturbed pass leaves."""
 import os
 import shutil
 import tempfile
@@ -10,7 +11,7 @@ import crash_harness
 import crash_net
 from crash_outcome import collect, compare
 
-POINTS, SEED = 8, 1
+POINTS, BUSY_POINTS, SEED = 8, 3, 1
 
 
 class CrashAndRerun(unittest.TestCase):
@@ -36,7 +37,8 @@ class CrashAndRerun(unittest.TestCase):
         rifs = sum(n for flow in out.attached.values() for k, n in flow.items() if k[0] == "RIF")
         self.assertEqual(rifs, crash_net.FILES_TO_RELAY + crash_net.MAIL_TO_RELAY +
                          crash_net.OUTGOING_MAIL + 1)
-        self.assertEqual((out.leftovers, out.unpacked, out.errors), ([], [], []))
+        self.assertEqual((out.leftovers, out.unpacked, out.errors, out.unattached_bundles),
+                         ([], [], [], []))
 
     def test_a_kill_after_the_end_changes_nothing(self):
         point = crash_harness.crash_point(self.template, self.work, "after_end", None, self.ref)
@@ -55,9 +57,12 @@ class CrashAndRerun(unittest.TestCase):
         shutil.copy(os.path.join(mail, received), os.path.join(mail, "999.msg"))
         with open(os.path.join(node, "riz00001.riz"), "w") as f:
             f.write("left over")
+        bundle = sorted(os.listdir(os.path.join(node, "out")))[0]
+        shutil.copy(os.path.join(node, "out", bundle), os.path.join(node, "out", "riz99999.riz"))
         diffs = "\n".join(compare(self.ref.outcome, collect(node, "Error: planted\n")))
         for kind in ("routes lost: 1", "received file missing: 1", "message twice: 1",
-                     "input left behind: 1: riz00001.riz", "error in the rerun: 1"):
+                     "input left behind: 1: riz00001.riz", "error in the rerun: 1",
+                     "bundle left unattached: 1: out/riz99999.riz"):
             self.assertIn(kind, diffs)
         self.assertRegex(diffs, r"139c0003\.dlo: RI[PF] attachment lost: 1")
 
@@ -71,6 +76,19 @@ class CrashAndRerun(unittest.TestCase):
                 (external, crash_harness.reference(external, work), work)]
         results = [p for template, ref, place in runs
                    for p in crash_harness.crash_points(template, place, ref, POINTS, SEED)]
+        self.assertTrue(any(p.landed for p in results), "no kill landed on a running pass")
+        report = [line for p in results if p.diffs for line in crash_harness.describe(p)]
+        self.assertEqual(report, [], "\n" + "\n".join(report))
+
+    def test_kills_while_the_mailer_keeps_a_link_busy_lose_nothing(self):
+        """Most of such a pass is spent waiting for the busy link; a kill there
+        leaves a bundle made but not attached, which the rerun must attach."""
+        work = os.path.join(self.work, "busy")
+        os.makedirs(work)
+        busy = crash_net.busy_copy(self.template, work)
+        ref = crash_harness.reference(busy, work)
+        self.assertGreater(ref.waits, BUSY_POINTS, "the pass waits for the busy link")
+        results = crash_harness.crash_points(busy, work, ref, BUSY_POINTS, SEED)
         self.assertTrue(any(p.landed for p in results), "no kill landed on a running pass")
         report = [line for p in results if p.diffs for line in crash_harness.describe(p)]
         self.assertEqual(report, [], "\n" + "\n".join(report))

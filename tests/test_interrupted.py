@@ -1,13 +1,15 @@
 """A busy mailer and runs cut short: what the mailer holds busy waits and is
 attached by a later run; what a killed run left half done is finished by the
 next one, nothing is lost and nothing arrives twice."""
+import glob
 import os
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
 
-from node import flow_lines, make_node, rip_text, route
+from node import VASK, bundle_rips, flow_lines, make_node, rip_text, route
 
 B = "2:5020/2.0@fidonet"
 
@@ -129,9 +131,10 @@ class KilledRun(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(self.b.read("routes.inc"), "2:5020/3@fidonet 2:5030/All.All@fidonet\n")
         self.assertFalse(self.b.exists("Routes.Chg"))
-        os.remove(self.b.path("routes.inc"))
+        self.b.write("routes.inc", "as the operator left it\n")
         self.b.run()
-        self.assertFalse(self.b.exists("routes.inc"), "no change: not written again")
+        self.assertEqual(self.b.read("routes.inc"), "as the operator left it\n",
+                         "no change: not written again")
 
     def test_route_loss_given_alone_has_its_route_files_written_by_the_next_pass(self):
         self.b.write("RIP_Base", route("2:5030/*.*@fidonet", "2:5020/3.0@fidonet") +
@@ -155,3 +158,70 @@ class KilledRun(unittest.TestCase):
         self.assertIn("2:5020/7.0@fidonet 2:5020/1.0@fidonet", self.b.read("RIP_Base"))
         self.assertNotIn("2:5020/8", self.b.read("RIP_Base"))
         self.assertFalse(self.b.exists("inbound/unpack.tmp") or self.b.exists("unpack.tmp"))
+
+
+def kill_while_waiting(node, *words):
+    """Runs vask in node and kills it (SIGKILL) once it waits for a busy flag."""
+    with tempfile.NamedTemporaryFile("w+") as log:
+        proc = subprocess.Popen([VASK, *words], cwd=node.dir, env=dict(os.environ, TZ="UTC"),
+                                stdout=log, stderr=log)
+        deadline = time.monotonic() + 30
+        while "waiting..." not in open(log.name).read():
+            if proc.poll() is not None or time.monotonic() > deadline:
+                proc.kill()
+                proc.wait()
+                raise AssertionError("vask did not wait:\n" + open(log.name).read())
+            time.sleep(0.05)
+        proc.kill()
+        proc.wait()
+
+
+def attached_bundles(node):
+    """The bundles named in the flow files of the node's outbound."""
+    return {line.lstrip("^") for flow in glob.glob(node.path("outbound", "*.?lo"))
+            for line in open(flow).read().splitlines()}
+
+
+class KilledWhileTheMailerIsBusy(unittest.TestCase):
+    """A run killed while it waits for a busy flag: every bundle it made is
+    attached by the next run, and the stamps of its announcement and ping
+    cycle are not written, so those come again."""
+
+    def test_the_bundle_of_a_run_killed_while_waiting_is_attached_by_the_next(self):
+        b = make_node("2:5020/2", ["2:5020/1", "2:5020/3"], [], "BUSYWAIT 30")
+        self.addCleanup(b.cleanup)
+        b.write("inbound/rip00001.rip", rip_text(frm="2:5020/1", to="2:5020/2", ad="2:5020/7",
+                                                 creator="2:5020/7", path=["2:5020/1"]))
+        b.write("outbound/139c0003.bsy", "busy\n")
+        kill_while_waiting(b)
+        made = set(glob.glob(b.path("out", "riz*.riz")))
+        self.assertEqual(len(made), 2, "one bundle for each link")
+
+        os.remove(b.path("outbound", "139c0003.bsy"))
+        r = b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("Error", r.stderr)
+        self.assertLessEqual(made, attached_bundles(b))
+        self.assertEqual(set(glob.glob(b.path("out", "riz*.riz"))), attached_bundles(b))
+        for line in flow_lines(b, "139c0003.dlo"):
+            self.assertIn("ad 2:5020/7.0@fidonet\n", "".join(bundle_rips(line[1:]).values()))
+        self.assertFalse(b.exists("Attach.Pnd"))
+
+    def test_announcement_and_ping_killed_while_waiting_are_not_stamped(self):
+        leaf = make_node("2:5020/3", ["2:5020/2"], [], "BUSYWAIT 30")
+        self.addCleanup(leaf.cleanup)
+        stamp = str(int(time.time()) - 100)
+        for name in ("Announce.Tim", "Ping.Tim"):
+            leaf.write(name, stamp)
+        leaf.write("outbound/139c0002.bsy", "busy\n")
+        kill_while_waiting(leaf, "announce", "ping")
+        self.assertEqual((leaf.read("Announce.Tim"), leaf.read("Ping.Tim")), (stamp, stamp))
+
+        os.remove(leaf.path("outbound", "139c0002.bsy"))
+        r = leaf.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(set(glob.glob(leaf.path("out", "riz*.riz"))), attached_bundles(leaf))
+        sent = "".join(text for line in flow_lines(leaf, "139c0002.dlo")
+                       for text in bundle_rips(line[1:]).values())
+        self.assertIn("type AD\n", sent)
+        self.assertIn("type PING\n", sent)

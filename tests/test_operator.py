@@ -139,6 +139,7 @@ class Words(unittest.TestCase):
         self.assertFalse(self.node.exists("report.txt"))
 
     def test_off_never_takes_the_nodes_own_address(self):
+        self.node.run("scan")  # the base as vask writes it
         base = self.node.read("RIP_Base")
         for pattern in ("2:*/*", "*:*/*@*", "2:5020/*", "2:5020/1"):
             r = self.node.run("off", pattern, "scan")

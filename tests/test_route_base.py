@@ -3,7 +3,7 @@ import os
 import time
 import unittest
 
-from node import Node, basic_config
+from node import Node, basic_config, rip_text
 
 GOOD = [
     "2:5030/*.0@fidonet 2:5020/7.0@fidonet 1/0/0 2:3:4 3 1700000000 +A,B -NA !",
@@ -59,8 +59,9 @@ class RouteBase(unittest.TestCase):
         # is the file as it was loaded.
         self.assertEqual(self.node.read("RIP_Base.Old"), original)
         self.assertFalse(self.node.exists("RIP_Base.Tmp"))
-        # Nothing changed the routes, so no route file is written.
-        self.assertFalse(self.node.exists("routes.inc"))
+        # Nothing changed the routes; the route file is written as it was missing.
+        self.assertEqual(self.node.read("routes.inc"), "2:5020/8@fidonet 2:5040/1@fidonet\n"
+                         "2:5020/7@fidonet 2:5030/All@fidonet\n2:5020/9@fidonet 3:All/All@fidonet\n")
 
     def test_missing_base_shifts_the_backups_and_the_run_goes_on(self):
         self.node.write("RIP_Base.Old", GOOD[0] + "\n")
@@ -79,6 +80,37 @@ class RouteBase(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(self.node.read("RIP_Base"), GOOD[2] + "\n")
         self.assertFalse(os.path.exists(self.node.path("RIP_Base.Tmp")))
+
+    def test_hand_written_base_is_saved_as_the_program_writes_it_and_ages(self):
+        """A comment and a line without a stamp: the base is written in its
+        saved form, so the route keeps the stamp of its first load and times
+        out; were the line stamped afresh at every load it never would."""
+        node = Node(basic_config("2:5020/1", "INBOUND inbound", "DBTIMEOUT 1"))
+        self.addCleanup(node.cleanup)
+        node.write("links.cfg", "2:5020/1 2:5020/8\n")
+        node.write("links.dat", "")
+        node.write("Announce.Tim", str(int(time.time())))
+        node.write("Ping.Tim", str(int(time.time())))
+        os.makedirs(node.path("inbound"))
+        original = "; written by hand\n2:5030/*.0@fidonet 2:5020/7.0@fidonet 0/0/0 0:0:1 1\n"
+        node.write("RIP_Base", original)
+        before = int(time.time())
+        r = node.run("scan")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        saved = node.read("RIP_Base")
+        words = saved.split(" ")
+        self.assertEqual(" ".join(words[:5]), "2:5030/*.0@fidonet 2:5020/7.0@fidonet 0/0/0 0:0:1 1")
+        self.assertTrue(before <= int(words[5]) <= time.time(), saved)
+        self.assertEqual(words[6:], ["+", "-", "!\n"])
+        self.assertEqual(node.read("RIP_Base.Old"), original)
+
+        time.sleep(2.1)  # past DBTIMEOUT
+        node.write("inbound/rip00001.rip", rip_text(
+            frm="2:5020/8", to="2:5020/1", ad="2:5030/*", creator="2:5030/*", hops=5,
+            path=["2:5020/8"]))
+        r = node.run("scan")
+        self.assertIn("Route (2:5030/*.0@fidonet > 2:5020/7.0@fidonet) timed out", r.stderr)
+        self.assertIn("2:5030/*.0@fidonet 2:5020/8.0@fidonet ", node.read("RIP_Base"))
 
 
 if __name__ == "__main__":

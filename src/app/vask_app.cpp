@@ -28,6 +28,7 @@
 #include "rif/send_file.h"
 #include "store/announce.h"
 #include "store/route_file.h"
+#include "store/route_file_record.h"
 #include "store/routes_changed.h"
 
 namespace {
@@ -54,6 +55,9 @@ namespace {
 // next one.
 string routes_changed_mark() { return cfg.DIR + "/Routes.Chg"; }
 
+// The settings the route file was last written with (route_file_record.h).
+string route_settings_record() { return cfg.DIR + "/Routes.Set"; }
+
 }  // namespace
 
 VaskApp::VaskApp() {
@@ -62,11 +66,15 @@ VaskApp::VaskApp() {
 
 // The RIPs passed on leave before the base that knows their routes is
 // written, and both are on disk before the RIPs that brought them are
-// deleted: a kill at any point leaves those RIPs to be handled again.
+// deleted: a kill at any point leaves those RIPs to be handled again. The
+// bundles are promised before they are made; once they and their
+// attachments are on disk, the promises kept are dropped from the journal,
+// so a later kill does not attach them again.
 void VaskApp::checkpoint() {
     rip_bundles.send();
     save_route_base();
     throw_if_errno(port::sync_file_system(cfg.DIR.c_str()), "checkpoint", "Can't sync " + cfg.DIR);
+    pending_attachments::settle();
 }
 
 // A base saved with changes has its route files still to be written: the
@@ -266,12 +274,6 @@ std::shared_ptr<const port::deflated_text> VaskApp::tail_for_links(const rip& r)
     return tail_;
 }
 
-void VaskApp::write_route_files() {
-    suck_in(route_base);
-    port::remove_file(routes_changed_mark().c_str());
-    routes_changed = false;  // the route files are up to date now
-}
-
 // A route loss made here is handled as if it had come from a link. A loss
 // that takes in one of the node's own addresses is refused: passed on, it
 // would take this node's routes out of every route base of the network. A
@@ -303,28 +305,52 @@ void VaskApp::scan_directory(const string& dir, rip_origin origin) {
     intake.scan_rips(dir, origin);
 }
 
-void VaskApp::do_scan(bool announce_now, bool ping_now) {
+// A failed ping cycle is stamped all the same, so that it does not come
+// back at once.
+void VaskApp::announce_and_ping(bool announce_now, bool ping_now) {
     guarded(nullptr, 0, [&] {
-        if (announce_now || announce_due()) announce();
+        if (announce_now || announce_due()) announced_at_ = announce();
     });
     if (stop_requested) return;
     guarded(nullptr, 0, [&] {
         if (ping_now || ping_due()) {
-            mark_ping();
+            pinged_at_ = std::time(nullptr);
             ping();
         }
     });
+}
+
+// Called after the checkpoint at the end of the pass: the PINGs have left,
+// and so have the announcements, or their files wait in DIR for the next run.
+void VaskApp::mark_stamps() {
+    if (announced_at_) guarded(nullptr, 0, [&] { mark_announce(*announced_at_); });
+    if (pinged_at_) guarded(nullptr, 0, [&] { mark_ping(*pinged_at_); });
+    announced_at_.reset();
+    pinged_at_.reset();
+}
+
+void VaskApp::do_scan(bool announce_now, bool ping_now) {
+    announce_and_ping(announce_now, ping_now);
     if (stop_requested) return;
     string inbound = cfg.INBOUND;
     if (!inbound.empty()) scan_directory(inbound, rip_origin::network);
     if (!stop_requested) scan_directory(cfg.DIR, rip_origin::local);
     intake.checkpoint();
+    mark_stamps();
     if (routes_changed && cfg.PROCESSEDFLAG_set &&
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
         print_error("Can't create flag file " + cfg.PROCESSEDFLAG);
-    if (routes_changed) write_route_files();
+    if (routes_changed || route_file_outdated(route_settings_record())) write_route_files();
     if (!inbound.empty()) scan_rifs(rif_context(), inbound);
     if (!stop_requested) scan_rifs(rif_context(), cfg.DIR);
+}
+
+// A failure leaves the marks, and the writing, to the next pass.
+void VaskApp::write_route_files() {
+    suck_in(route_base);
+    record_route_file_settings(route_settings_record());
+    port::remove_file(routes_changed_mark().c_str());
+    routes_changed = false;  // the route files are up to date now
 }
 
 void print_help() {

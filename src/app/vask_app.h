@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,8 +69,8 @@ private:
     bool word_off(const std::vector<string>& args, size_t& i);
     bool word_route(const std::vector<string>& args, size_t& i);
     void word_routes(const std::vector<string>& args, size_t& i);
-    // Writes the route files from the base and clears the mark of routes
-    // changed.
+    // Writes the route files from the base, records what they were written
+    // with and clears the mark of routes changed.
     void write_route_files();
     void send_command(const string& file, const string& address_text, bool kill);
     void pack_all_mail();
@@ -79,6 +80,12 @@ private:
     void scan_directory(const string& dir, rip_origin origin);
     void checkpoint();
     void save_route_base();
+    // The announcement and the ping cycle when due. Their time stamps are
+    // written by mark_stamps() once the RIPs they made have left: a run
+    // killed before that announces and pings again.
+    void announce_and_ping(bool announce_now, bool ping_now);
+    void mark_stamps();
+    std::optional<std::time_t> announced_at_, pinged_at_;
 };
 
 void print_help();

@@ -1,6 +1,7 @@
 // The journal of promised work; see journal.h.
 #include "core/journal.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/text_file.h"
@@ -52,15 +53,35 @@ std::vector<journal::fields> journal::carried() const {
 
 int journal::record(const fields& line) {
     if (!is_open()) return -1;
-    for (const string& field : line)
-        if (holds_control(field))
-            throw Ex_Fail("journal", "Control character in " + controls_masked(field), name_);
+    append({line});
+    return static_cast<int>(entries_.size()) - 1;
+}
+
+std::vector<int> journal::record_all_once(const std::vector<fields>& lines) {
+    if (!is_open()) return std::vector<int>(lines.size(), -1);
+    std::vector<fields> fresh;
+    for (const fields& line : lines)
+        if (find_open(line) < 0 && std::find(fresh.begin(), fresh.end(), line) == fresh.end())
+            fresh.push_back(line);
+    if (!fresh.empty()) append(fresh);
+    std::vector<int> numbers;
+    for (const fields& line : lines) numbers.push_back(find_open(line));
+    return numbers;
+}
+
+void journal::append(const std::vector<fields>& lines) {
+    std::vector<string> texts;
+    for (const fields& line : lines) {
+        for (const string& field : line)
+            if (holds_control(field))
+                throw Ex_Fail("journal", "Control character in " + controls_masked(field), name_);
+        texts.push_back(joined(line));
+    }
     FILE* f = open_text_file(name_, "a", "journal", "Can't open " + name_);
     stream_guard guard(f);
-    write_lines(f, name_, {joined(line)});
+    write_lines(f, name_, texts);
     throw_if_errno(guard.close(), "journal", "Can't write " + name_);
-    entries_.push_back(entry{line, false});
-    return static_cast<int>(entries_.size()) - 1;
+    for (const fields& line : lines) entries_.push_back(entry{line, false});
 }
 
 int journal::record_once(const fields& line) {

@@ -33,6 +33,9 @@ public:
     int record(const fields& line);
     // The same, unless an identical line is open: then its number.
     int record_once(const fields& line);
+    // record_once for several lines, with one durable write; their numbers,
+    // in order.
+    std::vector<int> record_all_once(const std::vector<fields>& lines);
     // The number of an open line identical to `line`, or -1.
     int find_open(const fields& line) const;
     // Marks the line done; -1 is ignored.
@@ -43,6 +46,9 @@ public:
     void settle();
 
 private:
+    // Appends the lines, durable when it returns.
+    void append(const std::vector<fields>& lines);
+
     struct entry {
         fields line;
         bool done;

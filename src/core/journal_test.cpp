@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "port/files.h"
 #include "testing/scratch_dir.h"
@@ -42,6 +43,24 @@ TEST_F(JournalTest, OpenLinesAreCarriedToTheNextRunUntilDone) {
     second.done(0);
     second.settle();
     EXPECT_FALSE(port::exists(name().c_str()));
+}
+
+TEST_F(JournalTest, SeveralLinesAreRecordedAtOnceAndOpenOnesAreReused) {
+    journal j;
+    j.open(name());
+    const int x = j.record({"2:5020/1", "/out/riz00001.riz"});
+    const std::vector<int> numbers = j.record_all_once(
+        {{"2:5020/2", "/out/riz00002.riz"}, {"2:5020/1", "/out/riz00001.riz"},
+         {"2:5020/2", "/out/riz00002.riz"}});
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(numbers[1], x);
+    EXPECT_EQ(numbers[0], numbers[2]);
+    EXPECT_NE(numbers[0], x);
+    EXPECT_EQ(read_file(name().c_str()),
+              "2:5020/1\t/out/riz00001.riz\n2:5020/2\t/out/riz00002.riz\n");
+    EXPECT_THROW(j.record_all_once({{"2:5020/3", "/out/a\nb"}}), Ex_Fail);
+    journal closed;
+    EXPECT_EQ(closed.record_all_once({{"x"}, {"y"}}), (std::vector<int>{-1, -1}));
 }
 
 TEST_F(JournalTest, ClosedJournalRecordsNothingAndBadFieldsAreRefused) {

@@ -14,18 +14,22 @@ bool meaningful_lines::next(string& line) {
             return false;
         }
         ++number_;
+        const int read = line.length();
+        const bool ended = read > 0 && line.c_str()[read - 1] == '\n';
         if (trim_ == line_trim::both)
             line.strip_ws();
         else
             line.strip_leading_ws();
         line.strip_crlf();
-        if (!line.empty() && line[0] != ';') return true;
+        const bool meaningful = !line.empty() && line[0] != ';';
+        if (!meaningful || !ended || line.length() != read - 1) verbatim_ = false;
+        if (meaningful) return true;
     }
 }
 
 namespace {
 
-void walk(FILE* f, const string& name, line_trim trim,
+bool walk(FILE* f, const string& name, line_trim trim,
           const std::function<void(const string&)>& handle, const line_failure& report) {
     meaningful_lines lines(f, trim);
     string line;
@@ -41,6 +45,7 @@ void walk(FILE* f, const string& name, line_trim trim,
                 print_exception(e);
         }
     }
+    return lines.verbatim();
 }
 
 }  // namespace
@@ -56,10 +61,10 @@ void locate(General_Ex& e, const string& name, int number) {
     e.extra = (quoted.empty() ? string("at ") : quoted + " at ") + name + place;
 }
 
-void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
+bool for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
                               const std::function<void(const string&)>& handle,
                               const line_failure& report) {
-    walk(f, name, trim, handle, report);
+    return walk(f, name, trim, handle, report);
 }
 
 FILE* open_text_file(const string& name, const char* mode, const string& where,

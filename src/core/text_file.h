@@ -52,12 +52,16 @@ public:
     int number() const { return number_; }
     // Whether a NUL byte cut the line next() returned last.
     bool held_nul() const { return held_nul_; }
+    // Whether every line read so far was returned as it stood in the file,
+    // ended by a line feed: none passed over, trimmed or cut.
+    bool verbatim() const { return verbatim_; }
 
 private:
     FILE* file_;
     line_trim trim_;
     int number_ = 0;
     bool held_nul_ = false;
+    bool verbatim_ = true;
 };
 
 // Throws Ex_Arg "NUL character in line" when a NUL byte cut the line
@@ -75,8 +79,9 @@ using line_failure = std::function<void(const string& line, const General_Ex& e)
 // A line cut by a NUL byte is a bad line, not handled. A General_Ex for it
 // or from handle is located (see locate) and goes to report (by
 // default written with print_exception), and the next line follows; a read
-// error ends the walk with its exception.
-void for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
+// error ends the walk with its exception. Answers whether the file held
+// nothing but lines handed over as they stood (see meaningful_lines::verbatim).
+bool for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
                               const std::function<void(const string&)>& handle,
                               const line_failure& report = nullptr);
 

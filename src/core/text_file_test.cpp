@@ -47,6 +47,29 @@ TEST_F(TextFileTest, MeaningfulLinesCountEveryLineOfTheFile) {
                         {"first", 3}, {"second  ", 6}, {"third", 7}}));
 }
 
+TEST_F(TextFileTest, AFileIsVerbatimOnlyWhenEveryLineIsHandedOverAsItStands) {
+    const struct {
+        std::string text;
+        bool verbatim;
+    } cases[] = {
+        {"", true},          {"a\nb\n", true},   {"a\nb", false},  {"a\n\nb\n", false},
+        {";x\na\n", false}, {" a\n", false},     {"a\r\n", false}, {"a\rb\n", false},
+        {"a \n", true},      {std::string("a\0b\n", 4), false},
+    };
+    for (const auto& c : cases) {
+        meaningful_lines lines(open_with(c.text));
+        string line;
+        while (lines.next(line)) {
+        }
+        EXPECT_EQ(lines.verbatim(), c.verbatim) << c.text;
+    }
+    // Both trims count: trailing blanks are lost with line_trim::both.
+    EXPECT_FALSE(for_each_meaningful_line(open_with("a \n"), name.c_str(), line_trim::both,
+                                          [](const string&) {}));
+    EXPECT_TRUE(for_each_meaningful_line(open_with("a \n"), name.c_str(), line_trim::leading,
+                                         [](const string&) {}));
+}
+
 TEST_F(TextFileTest, ErrorsOfANamedFileNameTheFileAndTheLine) {
     FILE* f = open_with("good\n; note\nbad one\n" + std::string(300, 'z') + "\ngood\n");
     std::vector<std::string> handled;

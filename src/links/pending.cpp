@@ -23,6 +23,12 @@ int promise(const addr& to, const string& file) {
     return attachments().record_once({to.to_string(), file});
 }
 
+std::vector<int> promise_each(const std::vector<std::pair<addr, string>>& wanted) {
+    std::vector<journal::fields> lines;
+    for (const auto& [to, file] : wanted) lines.push_back({to.to_string(), file});
+    return attachments().record_all_once(lines);
+}
+
 int promised(const addr& to, const string& file) {
     return attachments().find_open({to.to_string(), file});
 }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "addr/addr.h"
 #include "text/string.h"
@@ -20,6 +22,9 @@ void open(const string& dir);
 // when it returns. A promise already open for the same pair is reused. Its
 // number, or -1 while no journal is open.
 int promise(const addr& to, const string& file);
+// promise() for several attachments at once, with one durable write; their
+// numbers, in order.
+std::vector<int> promise_each(const std::vector<std::pair<addr, string>>& wanted);
 // The number of the promise open for the pair, or -1.
 int promised(const addr& to, const string& file);
 // The promise is fulfilled; -1 is ignored.

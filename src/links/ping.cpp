@@ -31,8 +31,8 @@ bool ping_due() {
     return false;
 }
 
-void mark_ping() {
-    write_stamp_file(stamp_name(), static_cast<long long>(std::time(nullptr)), "mark_ping");
+void mark_ping(std::time_t when) {
+    write_stamp_file(stamp_name(), static_cast<long long>(when), "mark_ping");
 }
 
 void links::ping() {

@@ -3,8 +3,11 @@
 // is links::ping.
 #pragma once
 
+#include <ctime>
+
 // True when no time stamp exists (with a warning) or the period has passed
 // since it; false when the stamp cannot be read or is -1.
 bool ping_due();
-// Writes the current time to "Ping.Tim"; throws Ex_Errno.
-void mark_ping();
+// Writes the time a ping cycle started to "Ping.Tim", once its PINGs have
+// left; throws Ex_Errno.
+void mark_ping(std::time_t when);

@@ -46,21 +46,18 @@ TEST_F(PingTest, UnreadableOrMinusOneStampIsNeverDue) {
     }
 }
 
-TEST_F(PingTest, MarkPingWritesTheCurrentTimeWithoutLineEnd) {
+TEST_F(PingTest, MarkPingWritesTheTimeGivenWithoutLineEnd) {
     write("Ping.Tim", "12345678901234567890\n");
-    long before = static_cast<long>(std::time(nullptr));
-    mark_ping();
-    long written = std::stol(read("Ping.Tim"));
-    EXPECT_GE(written, before);
-    EXPECT_LE(written, static_cast<long>(std::time(nullptr)));
-    EXPECT_EQ(read("Ping.Tim"), std::to_string(written));
+    const std::time_t started = std::time(nullptr) - 5;
+    mark_ping(started);
+    EXPECT_EQ(read("Ping.Tim"), std::to_string(started));
     EXPECT_FALSE(ping_due());
 }
 
 TEST_F(PingTest, MarkPingFailsWhenTheStampCannotBeCreated) {
     cfg.DIR = (dir() + "/missing").c_str();
     try {
-        mark_ping();
+        mark_ping(std::time(nullptr));
         FAIL() << "no exception";
     } catch (const Ex_Errno& e) {
         EXPECT_EQ(string(e.where), string("mark_ping"));

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "links/deliver.h"
+#include "links/pending.h"
 #include "links/rip_for_link.h"
 #include "port/files.h"
 #include "port/process.h"
@@ -34,6 +36,17 @@ std::string member_name() {
     char name[16];
     std::snprintf(name, sizeof name, "rip%05u.rip", count++ % 100000);
     return name;
+}
+
+// Bundles are promised before they are packed: a run killed before their
+// delivery is made (while a busy mailer keeps it waiting) leaves them to the
+// next run, which attaches every promised bundle it finds. A promised bundle
+// that was never made is passed over then, and its RIPs are handled again.
+std::vector<int> promise_bundles(const std::vector<RipZip>& bundles) {
+    std::vector<std::pair<addr, string>> wanted;
+    for (const RipZip& bundle : bundles)
+        wanted.emplace_back(bundle.address, port::absolute_path(bundle.riz_name.c_str()).c_str());
+    return pending_attachments::promise_each(wanted);
 }
 
 }  // namespace
@@ -104,12 +117,16 @@ void zip_list::add_text(std::string head, std::shared_ptr<const port::deflated_t
     if (bundle.held_bytes < held_limit) return;
     RipZip full = std::move(bundle);
     list.erase(list.begin() + (&bundle - list.data()));
-    if (full.zip()) deliver(full.address, full.riz_name);
+    const int promise = promise_bundles({full}).front();
+    if (full.zip())
+        deliver(full.address, full.riz_name);
+    else
+        pending_attachments::kept(promise);
 }
 
 void zip_list::send() {
     bool failed = false;
-    while (!list.empty()) {
+    for (const int promise : promise_bundles(list)) {
         RipZip bundle = list.front();
         list.erase(list.begin());
         bool packed = false;
@@ -119,7 +136,10 @@ void zip_list::send() {
             print_exception(e);
             failed = true;
         }
-        if (packed) deliver(bundle.address, bundle.riz_name);
+        if (packed)
+            deliver(bundle.address, bundle.riz_name);
+        else
+            pending_attachments::kept(promise);
     }
     if (failed) throw Ex_Fail("zip_list::send()", "error in zip", "");
 }

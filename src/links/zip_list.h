@@ -49,8 +49,8 @@ public:
     // Adds the RIP file name to the bundle of `to`, opening one if needed.
     void add(const string& name, const addr& to);
     // Adds a RIP held in memory (its text) to the bundle of `to`. Once that
-    // bundle holds held_limit bytes it is packed and delivered at once (the
-    // errors of zip and deliver pass through).
+    // bundle holds held_limit bytes it is promised, packed and delivered at
+    // once (the errors of zip and deliver pass through).
     void add_text(std::string text, const addr& to) {
         add_text(std::string(), port::deflate_text(std::move(text)), to);
     }
@@ -61,7 +61,9 @@ public:
                   const addr& to);
     static constexpr std::size_t held_limit = 256 * 1024;
     // Packs and delivers every bundle in the order opened; each bundle leaves
-    // the list as it is handled. A failed fallback delivery is reported and
+    // the list as it is handled. The bundles are promised in "Attach.Pnd"
+    // before they are packed, and the promise of one that could not be
+    // packed is given up. A failed fallback delivery is reported and
     // makes it throw Ex_Fail "error in zip" at the end; a failed delivery of
     // a bundle leaves at once.
     void send();

@@ -2,12 +2,14 @@
 // directory "unpack.tmp" beside it, in-process or (with UNZIPCMD set) by
 // that program. Once whole, the unpacking is marked done there and the
 // bundle deleted; then its plain-file members move into the bundle's own
-// directory under free names (never replacing a file waiting there), so they
+// directory under free names (never replacing a file waiting there, nor
+// taking the name of a handled RIP whose deletion may be under way), so they
 // keep the origin of the bundle, and the RIPs of the directory are processed
 // at once. A run stopped after the bundle went finishes the moving first
 // thing in the next one, so no member is lost and none arrives twice.
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "core/config.h"
@@ -56,13 +58,18 @@ string free_name_like(const string& dir, const string& name) {
     return tempFileName(dir + "/" + base.substr(0, 3) + "?????" + extension);
 }
 
+// Whether a name of dir is held by the intake although its file may be gone:
+// a handled RIP stays handled until its deletion has been waited for.
+using name_held = std::function<bool(const string& path)>;
+
 // Moves one unpacked member into dir: under its own name when that is free,
-// otherwise under a new name of its kind.
-void move_member(const string& dir, const string& name) {
+// otherwise under a new name of its kind. A name the intake still holds is
+// not free, or the member would be passed over as handled.
+void move_member(const string& dir, const string& name, const name_held& held) {
     string from = unpack_dir_in(dir) + "/" + name;
     string to = dir + "/" + name;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        int err = port::rename_noreplace(from.c_str(), to.c_str());
+        int err = held(to) ? EEXIST : port::rename_noreplace(from.c_str(), to.c_str());
         if (err == 0) {
             if (to != dir + "/" + name)
                 print_info("Unpacked " + name + " as " + to + ", its name was taken");
@@ -83,7 +90,7 @@ void drop_other_members(const string& dir, const string& bundle) {
                       ", which is no plain file: removed");
 }
 
-void move_members(const string& dir, const string& bundle) {
+void move_members(const string& dir, const string& bundle, const name_held& held) {
     drop_other_members(dir, bundle);
     std::vector<std::string> names;
     throw_if_errno(port::list_regular_files(unpack_dir_in(dir).c_str(), names), "take_bundles",
@@ -91,7 +98,7 @@ void move_members(const string& dir, const string& bundle) {
     for (const std::string& name : names) {
         if (name.find('\\') != std::string::npos) continue;  // never a name of ours
         if (name == whole_mark) continue;
-        move_member(dir, name.c_str());
+        move_member(dir, name.c_str(), held);
     }
     port::remove_tree(unpack_dir_in(dir).c_str());
 }
@@ -182,7 +189,7 @@ unpacked unpack_in_process(const string& bundle, const string& place) {
 
 // Unpacks bundle beside it; false when it must stay for the next run.
 // Nothing half-unpacked is left under a name the scans would pick up.
-bool unpack_bundle(const string& dir, const string& bundle) {
+bool unpack_bundle(const string& dir, const string& bundle, const name_held& held) {
     const string place = unpack_dir_in(dir);
     port::remove_tree(place.c_str());
     throw_if_errno(port::make_dir(place.c_str()), "take_bundles", "Can't create " + place);
@@ -197,27 +204,30 @@ bool unpack_bundle(const string& dir, const string& bundle) {
                    "Can't mark " + place);
     print_debug("Deleting " + bundle);
     if (port::remove_file(bundle.c_str()) != 0) print_error("Error deleting " + bundle);
-    move_members(dir, bundle);
+    move_members(dir, bundle, held);
     return true;
 }
 
 // What a stopped run left in the unpack directory: members of a bundle
 // already deleted move on; a half unpacking (its bundle still there) goes.
-void finish_stopped_unpacking(const string& dir) {
+void finish_stopped_unpacking(const string& dir, const name_held& held) {
     const string place = unpack_dir_in(dir);
     if (!port::exists((place + "/" + whole_mark).c_str())) {
         port::remove_tree(place.c_str());
         return;
     }
     print_notice("Moving on what a stopped run unpacked in " + place);
-    move_members(dir, place);
+    move_members(dir, place, held);
 }
 
 }  // namespace
 
 void rip_intake::take_bundles(const string& dir, rip_origin origin) {
+    const name_held held = [this](const string& path) {
+        return handled_names_.count(path.c_str()) > 0;
+    };
     try {
-        finish_stopped_unpacking(dir);
+        finish_stopped_unpacking(dir, held);
     } catch (const General_Ex& e) {
         print_exception(e);
     }
@@ -229,7 +239,7 @@ void rip_intake::take_bundles(const string& dir, rip_origin origin) {
             continue;
         }
         try {
-            unpack_bundle(dir, bundle);
+            unpack_bundle(dir, bundle, held);
         } catch (const General_Ex& e) {
             print_exception(e);
         }

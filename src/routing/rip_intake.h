@@ -65,7 +65,9 @@ private:
     approve& approvals_;
     std::function<void()> checkpoint_;
     std::vector<string> handled_;
-    std::set<std::string> handled_names_;  // also those being deleted
+    // Also those being deleted: until the deletion has been waited for, no
+    // bundle member moves in under one of them.
+    std::set<std::string> handled_names_;
     std::vector<string> deleting_;
     port::background_removal removal_;
 };

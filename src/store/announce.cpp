@@ -139,7 +139,8 @@ void announce_file(const string& name) {
                              });
 }
 
-void announce() {
+std::time_t announce() {
+    const std::time_t when = std::time(nullptr);
     for (const addr& a : own_addresses) {
         print_info("Announcing our address: " + a.to_string());
         try {
@@ -153,9 +154,9 @@ void announce() {
     if (cfg.ANNOUNCEFROMADFILES)
         for (filer ad_files(cfg.DIR, "*.ad"); ad_files.valid(); ad_files.next())
             announce_file(ad_files.name());
-    mark_announce();
+    return when;
 }
 
-void mark_announce() {
-    write_stamp_file(stamp_name(), static_cast<long long>(std::time(nullptr)), "mark_announce");
+void mark_announce(std::time_t when) {
+    write_stamp_file(stamp_name(), static_cast<long long>(when), "mark_announce");
 }

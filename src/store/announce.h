@@ -16,9 +16,10 @@
 bool announce_due();
 
 // Announces every own address and, with ANNOUNCEFROMADFILES, every "*.ad"
-// file, then writes the stamp. An advertisement file that cannot be opened
-// ends it by its Ex_Errno (the stamp is then not written).
-void announce();
+// file; answers the time of the announcement, which the caller stamps with
+// mark_announce once the RIPs have left. An advertisement file that cannot
+// be opened ends it by its Ex_Errno (there is then nothing to stamp).
+std::time_t announce();
 
 // Stores the AD RIP for own address a in the home directory.
 void announce_own_address(const addr& a);
@@ -34,8 +35,8 @@ void announce_line(const string& line);
 // is reported and passed over. Throws the Ex_Arg of a bad address or value.
 rip advertisement_of_line(const string& line);
 
-// Writes the current time to the stamp. Throws Ex_Errno.
-void mark_announce();
+// Writes the time of an announcement to the stamp. Throws Ex_Errno.
+void mark_announce(std::time_t when);
 
 // Whether the file was modified after t. Throws Ex_Errno when it cannot be
 // queried.

@@ -58,11 +58,11 @@ bool has_rip_for(const std::vector<rip>& rips, const char* text) {
     return false;
 }
 
-TEST_F(AnnounceTest, FirstRunAnnouncesEveryOwnAddressAndWritesTheStamp) {
+TEST_F(AnnounceTest, FirstRunAnnouncesEveryOwnAddressAndAnswersItsTimeForTheStamp) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(announce_due());
     std::time_t before = std::time(nullptr);
-    announce();
+    const std::time_t when = announce();
     std::time_t after = std::time(nullptr);
     std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out,
@@ -87,10 +87,12 @@ TEST_F(AnnounceTest, FirstRunAnnouncesEveryOwnAddressAndWritesTheStamp) {
     EXPECT_TRUE(has_rip_for(rips, "2:5020/1@fidonet"));
     EXPECT_TRUE(has_rip_for(rips, "2:5020/0@fidonet"));
 
-    long long stamp = std::stoll(read_file(home.file("Announce.Tim")));
-    EXPECT_GE(stamp, before);
-    EXPECT_LE(stamp, after);
-    EXPECT_EQ(read_file(home.file("Announce.Tim")), std::to_string(stamp));  // no line end
+    EXPECT_GE(when, before);
+    EXPECT_LE(when, after);
+    // The stamp waits until the RIPs have left.
+    EXPECT_FALSE(port::exists(home.file("Announce.Tim")));
+    mark_announce(when);
+    EXPECT_EQ(read_file(home.file("Announce.Tim")), std::to_string(when));  // no line end
     EXPECT_FALSE(announce_due());
 }
 
@@ -247,7 +249,6 @@ TEST_F(AnnounceTest, AdFilesAreAnnouncedLineByLineWhenSwitchedOn) {
     EXPECT_EQ(rips.size(), 3u);
     EXPECT_TRUE(has_rip_for(rips, "2:5021/*"));
     EXPECT_TRUE(has_rip_for(rips, "2:5022/*"));
-    EXPECT_TRUE(port::exists(home.file("Announce.Tim")));
 }
 
 TEST_F(AnnounceTest, FileFailuresNameTheFile) {
@@ -267,7 +268,7 @@ TEST_F(AnnounceTest, FileFailuresNameTheFile) {
     }
     cfg.DIR = (home.path() + "/nowhere").c_str();
     try {
-        mark_announce();
+        mark_announce(std::time(nullptr));
         FAIL() << "no exception";
     } catch (const Ex_Errno& e) {
         EXPECT_STREQ(e.where.c_str(), "mark_announce");

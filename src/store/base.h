@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
     // at the end of the run).
     bool loaded() const { return loaded_; }
     // Whether the base differs from its file: changed since it was loaded
-    // or saved, or loaded from RIP_Base.Tmp or with unreadable lines.
+    // or saved, or loaded from RIP_Base.Tmp, with unreadable lines, or from
+    // a file not in the form saving writes (comments, blank lines, other
+    // spacing or number forms, a line without a stamp).
     bool changed() const { return changed_; }
 
     void append(route r);
@@ -60,6 +63,12 @@ public:
     const route& at(std::size_t i) const;
 
 private:
+    // The route of one base line; throws Ex_Arg.
+    static route parse_line(const string& line);
+    // Appends the routes of the lines of in, read from the file name, and
+    // counts those that could not be read; answers whether every line was
+    // as saving writes it.
+    bool read_lines(FILE* in, const string& name, int& unreadable);
     // Copies the base file as it was loaded to RIP_Base.Bad.
     void keep_unreadable_base(const string& loaded) const;
     // Calls fn with the slot of every route a pattern test against a may

@@ -59,6 +59,14 @@ bool read_transit(std::string_view word, char separator, int& a, int& b, int& c)
     return true;
 }
 
+// Whether line is what saving writes for r; text is scratch room.
+bool in_saved_form(const string& line, const route& r, std::string& text) {
+    text.clear();
+    append_route_line(text, r);
+    return text.size() == static_cast<std::size_t>(line.length()) &&
+           text.compare(0, text.size(), line.c_str(), text.size()) == 0;
+}
+
 // A stamp is a time already passed; a day of leeway covers a clock set back.
 // REQUIRES: text starts a word of a NUL-terminated line.
 bool read_stamp(std::string_view text, std::time_t now, long long& stamp) {
@@ -86,13 +94,28 @@ void base::load() {
     if (port::file_size(name.c_str(), size) == 0)
         port::expect_heap_growth(static_cast<std::size_t>(size) * memory_per_base_byte);
     int unreadable = 0;
-    for_each_meaningful_line(in, name, line_trim::leading, [&](const string& line) { add(line); },
-                             [&](const string&, const General_Ex& e) {
-                                 print_exception(e);
-                                 ++unreadable;
-                             });
+    const bool saved_form = read_lines(in, name, unreadable);
     if (unreadable > 0) keep_unreadable_base(name);
-    changed_ = unreadable > 0 || name != base_file("");
+    changed_ = unreadable > 0 || name != base_file("") || !saved_form;
+}
+
+// A file not in the form saving writes is written anew, even with the same
+// routes: a line without a stamp would be stamped afresh at every load and
+// its route never time out.
+bool base::read_lines(FILE* in, const string& name, int& unreadable) {
+    bool saved_form = true;
+    std::string scratch;
+    const auto add_line = [&](const string& line) {
+        route r = parse_line(line);
+        if (saved_form) saved_form = in_saved_form(line, r, scratch);
+        append(std::move(r));
+    };
+    const auto report = [&](const string&, const General_Ex& e) {
+        print_exception(e);
+        ++unreadable;
+    };
+    const bool verbatim = for_each_meaningful_line(in, name, line_trim::leading, add_line, report);
+    return verbatim && saved_form;
 }
 
 // The saves of the run rotate the generations away, and with them the lines
@@ -113,7 +136,9 @@ void base::keep_unreadable_base(const string& loaded) const {
 // one that does not makes the line malformed, never a wrapped value.
 // The words are views into the line: a base holds many routes, and a copy
 // of every word would cost more than reading it.
-void base::add(const string& line) {
+void base::add(const string& line) { append(parse_line(line)); }
+
+route base::parse_line(const string& line) {
     const char* where = "base::add";
     std::string_view rest(line.c_str()), dest_word, via_word, date_word, time_word;
     if (!next_word(rest, dest_word) || !next_word(rest, via_word) ||
@@ -138,7 +163,7 @@ void base::add(const string& line) {
     parse_flags(r.plus_flags, rest, '+');
     parse_flags(r.minus_flags, rest, '-');
     parse_flags(r.not_flags, rest, '!');
-    append(std::move(r));
+    return r;
 }
 
 // The new base is written and made durable under RIP_Base.Tmp before the

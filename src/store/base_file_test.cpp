@@ -160,6 +160,38 @@ TEST_F(BaseFileTest, NumbersOutOfRangeAreMalformedLines) {
     EXPECT_EQ(b.at(1).stamp, now + 3600);
 }
 
+// Only a file exactly as saving writes it counts as unchanged: any other
+// form is written anew, so that its routes keep a stamp and time out.
+TEST_F(BaseFileTest, ABaseNotInItsSavedFormCountsAsChanged) {
+    const std::string saved = std::string(good_lines[0]) + "\n" + good_lines[1] + "\n";
+    const struct {
+        const char* what;
+        std::string file;
+        bool changed;
+    } cases[] = {
+        {"saved form", saved, false},
+        {"empty file", "", false},
+        {"comment", "; mine\n" + saved, true},
+        {"blank line", saved + "\n", true},
+        {"leading blank", " " + saved, true},
+        {"CR LF", std::string(good_lines[0]) + "\r\n", true},
+        {"no last line end", good_lines[0], true},
+        {"two blanks", "2:5030/*.0@fidonet  2:5020/7.0@fidonet 1/0/0 2:3:4 3 1700000000 +A,B -NA !\n",
+         true},
+        {"trailing blank", std::string(good_lines[0]) + " \n", true},
+        {"short address", "2:5030/1 2:5020/7.0@fidonet 0/0/0 0:0:0 1 5 + - !\n", true},
+        {"no stamp", "2:5030/1.0@fidonet 2:5020/7.0@fidonet 0/0/0 0:0:0 1\n", true},
+        {"no flags", "2:5030/1.0@fidonet 2:5020/7.0@fidonet 0/0/0 0:0:0 1 5\n", true},
+        {"leading zero", "2:5030/1.0@fidonet 2:5020/7.0@fidonet 0/0/0 0:0:0 01 5 + - !\n", true},
+    };
+    for (const auto& c : cases) {
+        write_file(base_path(), c.file);
+        base b;
+        b.load();
+        EXPECT_EQ(b.changed(), c.changed) << c.what;
+    }
+}
+
 TEST_F(BaseFileTest, TemporaryFileIsLoadedWhenTheBaseIsMissing) {
     write_file(base_path(".Tmp"), std::string(good_lines[0]) + "\n");
     base b;

@@ -11,6 +11,7 @@
 #include "core/output.h"
 #include "text/number.h"
 #include "core/text_file.h"
+#include "port/durable.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
 
@@ -74,6 +75,21 @@ void write_sections(FILE* file, const base& routes) {
     out.flush();
 }
 
+// The prefix, the sections and the suffix of the route file name, made
+// durable under the name temporary.
+void write_route_file(const string& name, const string& temporary, const base& routes) {
+    FILE* out = port::open_stream(temporary.c_str(), "w");
+    if (!out) throw Ex_Fail("suck_in", "Can't create", name);
+    stream_guard guard(out);
+    print_debug("  Prefix...");
+    copy_text_file(out, cfg.ROUTEFILEPREF);
+    write_sections(out, routes);
+    print_debug("  Suffix...");
+    copy_text_file(out, cfg.ROUTEFILESUFF);
+    throw_if_errno(port::sync_stream(out), "suck_in", "Write error");
+    throw_if_errno(guard.close(), "suck_in", "Write error");
+}
+
 // The words of an address in the route file.
 void append_entry_text(std::string& text, const addr& a, std::string_view wild_word) {
     append_number(text, a.zone, wild_word);
@@ -111,21 +127,23 @@ route_section section_of(const addr& dest) {
     return route_section::none;
 }
 
-// The old file goes first, so a failure leaves a partial file or none.
+// The new file is written whole beside the old one and then takes its place
+// in one step: the mail software reads the old file or the new one, and a
+// failure (a full disk) leaves the old one as it was.
 void suck_in(const base& routes) {
     if (cfg.ROUTEFILEPATH.empty() || cfg.ROUTEFILENAME.empty()) return;
     print_notice("Creating route file...");
-    string name = cfg.ROUTEFILEPATH + "/" + cfg.ROUTEFILENAME;
-    port::remove_file(name.c_str());
-    FILE* out = port::open_stream(name.c_str(), "w");
-    if (!out) throw Ex_Fail("suck_in", "Can't create", name);
-    stream_guard guard(out);
-    print_debug("  Prefix...");
-    copy_text_file(out, cfg.ROUTEFILEPREF);
-    write_sections(out, routes);
-    print_debug("  Suffix...");
-    copy_text_file(out, cfg.ROUTEFILESUFF);
-    throw_if_errno(guard.close(), "suck_in", "Write error");
+    const string name = cfg.ROUTEFILEPATH + "/" + cfg.ROUTEFILENAME;
+    const string temporary = name + ".tmp";
+    port::remove_file(temporary.c_str());
+    try {
+        write_route_file(name, temporary, routes);
+        throw_if_errno(port::replace_file(temporary.c_str(), name.c_str()), "suck_in",
+                       "Can't replace " + name);
+    } catch (const General_Ex&) {
+        port::remove_file(temporary.c_str());
+        throw;
+    }
 }
 
 void copy_text_file(FILE* out, const string& name) {

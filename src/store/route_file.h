@@ -18,7 +18,9 @@ enum class route_section { points, nodes, nets, zones, domains, world, none };
 route_section section_of(const addr& dest);
 
 // Rewrites ROUTEFILEPATH/ROUTEFILENAME from the route base; nothing when
-// either setting is empty. Throws Ex_Fail ("Can't create", "Can't open").
+// either setting is empty. The new file is written and synced under the
+// name + ".tmp" and renamed over the old one, which a failure leaves whole.
+// Throws Ex_Fail ("Can't create", "Can't open") or the Ex_Errno of a write.
 void suck_in(const base& routes);
 
 // Copies a prefix or suffix file line by line (pieces of 2047 characters);

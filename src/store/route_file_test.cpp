@@ -137,7 +137,8 @@ TEST_F(RouteFileTest, PrefixAndSuffixFrameTheRoutes) {
               "Debug:   World...\nDebug:   Suffix...\n");
 }
 
-TEST_F(RouteFileTest, FailuresNameTheFile) {
+TEST_F(RouteFileTest, FailuresNameTheFileAndLeaveTheOldOneWhole) {
+    write_file(file("routes.inc"), "old\n");
     cfg.ROUTEFILEPREF = file("missing").c_str();
     try {
         suck_in(routes);
@@ -147,7 +148,8 @@ TEST_F(RouteFileTest, FailuresNameTheFile) {
         EXPECT_EQ(e.what, "Can't open");
         EXPECT_EQ(e.extra, file("missing").c_str());
     }
-    EXPECT_TRUE(port::exists(file("routes.inc")));
+    EXPECT_EQ(read_file(file("routes.inc")), "old\n");
+    EXPECT_FALSE(port::exists(file("routes.inc.tmp")));
     cfg.ROUTEFILEPATH = file("nodir").c_str();
     try {
         suck_in(routes);
