@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "core/config.h"
+#include "core/home_files.h"
 #include "text/exceptions.h"
 #include "port/files.h"
 #include "port/lock.h"
@@ -13,7 +13,7 @@ ilock::ilock(const string& name) : name(name) { lock(); }
 ilock::~ilock() { unlock(); }
 
 void ilock::lock() {
-    string path = cfg.DIR + "/" + name;
+    string path = home_files::path(name);
     int err = port::lock_file_open(path.c_str(), handle);
     if (err == 0) {
         locked = true;
@@ -31,6 +31,6 @@ void ilock::unlock() {
     if (!locked) return;
     locked = false;
     // Deleted while still held, so nobody can win a lock on the old file.
-    port::remove_file((cfg.DIR + "/" + name).c_str());
+    port::remove_file(home_files::path(name).c_str());
     port::lock_file_close(handle);
 }

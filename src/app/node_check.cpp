@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/home_files.h"
 #include "addr/addr.h"
 #include "app/config_reader.h"
 #include "app/directory_roles.h"
@@ -116,7 +117,7 @@ bool check_lines(const string& name, line_trim trim,
 }
 
 void check_links(links& set) {
-    const string cfg_name = cfg.DIR + "/links.cfg";
+    const string cfg_name = home_files::path(home_files::links_cfg);
     bool read = check_lines(cfg_name, line_trim::leading, [&](const string& line) {
         set.add_user(line);
         const vask::link& l = set.records.back();
@@ -125,7 +126,7 @@ void check_links(links& set) {
                           l.address.to_string() + " is not one of this node's addresses");
     });
     if (!read) print_error("Can't open " + cfg_name + ": a run stops without it");
-    const string dat_name = cfg.DIR + "/links.dat";
+    const string dat_name = home_files::path(home_files::links_dat);
     if (!port::exists(dat_name.c_str())) {
         print_info(dat_name + " does not exist yet: the next run makes it");
         return;
@@ -138,13 +139,13 @@ void check_links(links& set) {
 void check_files(const string& mask, line_trim trim,
                  const std::function<void(const string&)>& handle) {
     for (filer files(cfg.DIR, mask); files.valid(); files.next()) {
-        const string name = cfg.DIR + "/" + files.name();
+        const string name = home_files::path(files.name());
         if (!check_lines(name, trim, handle)) print_error("Can't open " + name);
     }
 }
 
 void check_route_base() {
-    const string name = cfg.DIR + "/RIP_Base";
+    const string name = home_files::path(home_files::route_base);
     base routes;
     if (check_lines(name, line_trim::leading, [&](const string& line) { routes.add(line); }))
         return;

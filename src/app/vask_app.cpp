@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/home_files.h"
 #include "addr/addr.h"
 #include "app/command_words.h"
 #include "app/route_query.h"
@@ -53,10 +54,10 @@ namespace {
 // Made before a changed route base is saved and removed once the route files
 // are written from it: a run killed in between leaves the writing to the
 // next one.
-string routes_changed_mark() { return cfg.DIR + "/Routes.Chg"; }
+string routes_changed_mark() { return home_files::path(home_files::routes_changed); }
 
 // The settings the route file was last written with (route_file_record.h).
-string route_settings_record() { return cfg.DIR + "/Routes.Set"; }
+string route_settings_record() { return home_files::path(home_files::route_settings); }
 
 }  // namespace
 
@@ -192,7 +193,7 @@ VaskApp::run_request VaskApp::walk_words(int argc, char** argv) {
 }
 
 void VaskApp::run(int argc, char** argv) {
-    run_lock.emplace("TheVask.!!!");
+    run_lock.emplace(home_files::lock);
     print_notice("Vask - FTN Automatic Routing System, Version 28");
     if (stop_requested) return;
     while (!run_lock->is_locked()) {
@@ -205,7 +206,7 @@ void VaskApp::run(int argc, char** argv) {
     pending_attachments::open(cfg.DIR);
     receipts::open(cfg.DIR);
     guarded(nullptr, 0, remove_unfinished_rifs);
-    msgids.open_or_rebuild(cfg.DIR + "/msgid.dat", -1, -1);
+    msgids.open_or_rebuild(home_files::path(home_files::msgid_base), -1, -1);
     ensure_loaded();
     if (stop_requested) return;
     guarded(nullptr, 0, [&] { route_base.load(); });

@@ -12,7 +12,7 @@
 #include "app/lock.h"
 #include "links/link.h"
 #include "links/links.h"
-#include "links/zip_list.h"
+#include "links/outgoing_bundles.h"
 #include "port/zip_deflated.h"
 #include "routing/approve.h"
 #include "rif/msgid_base.h"

@@ -3,6 +3,9 @@
 // first use; the end of the run writes "links.dat" back if it was loaded.
 // The application object derives from it and supplies the sending of one
 // RIP to one link.
+//
+// Its code: links.cpp (the link set and the offers), links_cfg.cpp
+// (reading "links.cfg"), links_dat.cpp (the link base "links.dat").
 #pragma once
 
 #include <vector>

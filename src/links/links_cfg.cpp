@@ -1,17 +1,19 @@
 // Reading "links.cfg": one line per link, own address, link address, then
 // modifier words that apply to the direction last selected (OUT at first).
+#include "links/links.h"
+
 #include <cstring>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/output.h"
-#include "links/links.h"
 #include "core/text_file.h"
 #include "links/time_modifier.h"
 #include "port/files.h"
 
 void links::load_user() {
-    string name = cfg.DIR + "/links.cfg";
+    string name = home_files::path(home_files::links_cfg);
     FILE* f = open_text_file(name, "r", "links::load_user", "Can't open " + name);
     stream_guard guard(f);
     records.clear();

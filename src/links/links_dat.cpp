@@ -1,25 +1,27 @@
 // Reading and writing "links.dat": per link its two addresses, the last ten
 // PING delays, the time of the last PING, ":capabilities", ":flags" and "!".
+#include "links/links.h"
+
 #include <cerrno>
 #include <climits>
 #include <ctime>
 #include <utility>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "text/number.h"
 #include "core/output.h"
-#include "links/links.h"
 #include "core/text_file.h"
 #include "port/files.h"
 
 // A node's first run finds neither file: it starts with nothing learned, and
 // the end of the run writes links.dat.
 void links::load_base() {
-    string name = cfg.DIR + "/links.dat", read = name;
+    string name = home_files::path(home_files::links_dat), read = name;
     FILE* f = port::open_stream(name.c_str(), "r");
     if (!f) {
-        read = cfg.DIR + "/links1.dat";
+        read = home_files::path(home_files::links_dat_new);
         if (!port::exists(name.c_str()) && !port::exists(read.c_str())) {
             print_info("No " + name + " yet: it is made at the end of the run");
             return;
@@ -98,7 +100,7 @@ void write_record(FILE* f, const vask::link& l) {
 
 // links.dat is replaced only by a completely written links1.dat.
 void links::save_base() {
-    string temp = cfg.DIR + "/links1.dat", name = cfg.DIR + "/links.dat";
+    string temp = home_files::path(home_files::links_dat_new), name = home_files::path(home_files::links_dat);
     FILE* f = open_text_file(temp, "w", "links::save_base", "Can't create links1.dat");
     stream_guard guard(f);
     for (const vask::link& l : records) write_record(f, l);
@@ -107,5 +109,5 @@ void links::save_base() {
     int err = port::rename_noreplace(temp.c_str(), name.c_str());
     if (err)
         throw Ex_Errno("links::save_base",
-                       "Can't rename " + cfg.DIR + "/links1.dat to" + cfg.DIR + "/links.dat", err);
+                       "Can't rename " + temp + " to" + name, err);
 }

@@ -1,6 +1,7 @@
 // The journal of promised attachments; see pending.h.
 #include "links/pending.h"
 
+#include "core/home_files.h"
 #include "core/journal.h"
 #include "core/output.h"
 #include "port/files.h"
@@ -17,7 +18,7 @@ journal& attachments() {
 
 }  // namespace
 
-void open(const string& dir) { attachments().open(dir + "/Attach.Pnd"); }
+void open(const string& dir) { attachments().open(dir + "/" + home_files::attach_journal); }
 
 int promise(const addr& to, const string& file) {
     return attachments().record_once({to.to_string(), file});

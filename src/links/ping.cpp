@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/output.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-string stamp_name() { return cfg.DIR + "/Ping.Tim"; }
+string stamp_name() { return home_files::path(home_files::ping_stamp); }
 
 }  // namespace
 

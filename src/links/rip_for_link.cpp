@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/filer.h"
@@ -28,7 +29,7 @@ namespace {
 // A new file in DIR/out, created at once under a free name (DIR/out made
 // when the first one finds it missing).
 string create_out_file(port::file_handle& file) {
-    const string out = cfg.DIR + "/out";
+    const string out = home_files::path(home_files::out);
     return first_free_name(out + "/rip?????.rip", [&](const string& candidate) {
         int err = file.open(candidate.c_str(), port::open_mode::create_new);
         if (err == ENOENT) {

@@ -7,6 +7,10 @@
 // Failure convention: functions returning int give 0 on success or the errno
 // value of the failing call; they never throw. Callers turn a failure into
 // their own exception.
+//
+// Its code: files.cpp (names, status, create, copy, rename, delete),
+// files_read.cpp (whole files and line chunks), remove_files.cpp (deleting
+// many files, also on a helper thread).
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,6 @@
 // Deleting many files at once; see files.h.
+#include "port/files.h"
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -7,8 +9,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include "port/files.h"
 
 namespace port {
 

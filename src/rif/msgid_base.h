@@ -16,6 +16,9 @@
 // Page: identifiers of at most 128 characters, each followed by a zero byte,
 // newest first, ended by an empty identifier (so by two zero bytes). Bytes
 // after that end mark are never interpreted.
+//
+// Its code: msgid_base.cpp (opening, building), msgid_header.cpp (the
+// header), msgid_pages.cpp (pages, hashing, lookups).
 #pragma once
 
 #include <array>

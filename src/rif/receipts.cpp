@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "core/home_files.h"
 #include "core/journal.h"
 #include "port/files.h"
 
@@ -31,7 +32,7 @@ std::map<std::string, finished_receipt>& finished() {
 }  // namespace
 
 void open(const string& dir) {
-    under_way().open(dir + "/Receive.Pnd");
+    under_way().open(dir + "/" + home_files::receive_journal);
     finished().clear();
     const std::vector<journal::fields> left = under_way().carried();
     for (size_t i = 0; i < left.size(); ++i) {

@@ -1,5 +1,5 @@
 // Making RIFs: the type name table, the tail writer and create_in_dir.
-// Reading is in rif_reader.cpp, changing an existing RIF in rif_edit.cpp.
+// Reading is in rif_reader.cpp, the path record and cutting the tail off in rif_path.cpp.
 #include "rif/rif.h"
 
 #include <cerrno>

@@ -10,6 +10,9 @@
 //   'P' writing node  '+' flags (when set)
 // Each relaying node adds one more 'P'. A reader skips unknown letters and,
 // but for 'P', keeps the last of repeated ones.
+//
+// Its code: rif.cpp (making a RIF, the tail writer, the type names),
+// rif_reader.cpp (load), rif_path.cpp (the path record, unpacking).
 #pragma once
 
 #include <cstdint>

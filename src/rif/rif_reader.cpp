@@ -1,11 +1,12 @@
 // Reading a RIF's records into the rif object, one action per record letter.
+#include "rif/rif.h"
+
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 
 #include "text/exceptions.h"
 #include "core/output.h"
-#include "rif/rif.h"
 #include "text/number.h"
 
 namespace {

@@ -1,4 +1,6 @@
 // Receiving a RIF addressed to this node; see rif_scan.h.
+#include "rif/rif_scan.h"
+
 #include <vector>
 
 #include "core/config.h"
@@ -12,7 +14,6 @@
 #include "rif/msg_edit.h"
 #include "rif/msg_files.h"
 #include "rif/receipts.h"
-#include "rif/rif_scan.h"
 #include "text/exceptions.h"
 
 namespace {

@@ -1,5 +1,8 @@
 // Passing a RIF one hop further, or holding one that goes round in a loop;
 // see rif_scan.h.
+#include "rif/rif_scan.h"
+
+#include "core/home_files.h"
 #include "core/config.h"
 #include "core/output.h"
 #include "fs/copy.h"
@@ -7,11 +10,10 @@
 #include "links/pending.h"
 #include "port/files.h"
 #include "rif/file_names.h"
-#include "rif/rif_scan.h"
 #include "text/exceptions.h"
 
 string relay_directory() {
-    string dir = cfg.DIR + "/routed";
+    string dir = home_files::path(home_files::routed);
     port::make_dir(dir.c_str());
     return dir;
 }
@@ -38,7 +40,7 @@ void relay_rif(const rif_node& node, const string& file, const rif& r, const add
 namespace {
 
 string held_directory() {
-    string dir = cfg.DIR + "/held";
+    string dir = home_files::path(home_files::held);
     port::make_dir(dir.c_str());
     return dir;
 }

@@ -3,6 +3,9 @@
 // message into the mail directory), relaying it one hop further, or holding
 // one that goes round in a loop. A RIF that fails stays where it was, for
 // the next run.
+//
+// Its code: rif_scan.cpp (the scan and the decision), rif_receive.cpp
+// (do_one_rif), rif_relay.cpp (relay_rif, hold_rif, the relay directory).
 #pragma once
 
 #include "rif/rif.h"

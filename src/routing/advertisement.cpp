@@ -1,11 +1,12 @@
 // Advertisement handling: marking ads nobody approved, refusing RIPs from
 // strangers and by the link's IN rules, asking the route base, storing an
 // accepted route and passing the RIP on with this node added to its path.
+#include "routing/rip_intake.h"
+
 #include "addr/addr.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/output.h"
-#include "routing/rip_intake.h"
 #include "routing/host_routing.h"
 #include "routing/map.h"
 #include "routing/relay.h"

@@ -3,6 +3,7 @@
 
 
 #include "core/config.h"
+#include "core/home_files.h"
 #include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
@@ -44,7 +45,7 @@ void load_all(approve& lists) {
     try {
         for (filer f(cfg.DIR, "*.ap"); f.valid(); f.next()) {
             try {
-                lists.load_file(cfg.DIR + "/" + f.name());
+                lists.load_file(home_files::path(f.name()));
             } catch (const General_Ex& e) {
                 print_exception(e);
             }

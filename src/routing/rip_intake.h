@@ -3,6 +3,10 @@
 // route losses and pings to their handlers. Its dependencies are explicit:
 // the link set (who is a link, their IN rules, and the sending of RIPs to
 // them through its send_rip_to_link), the route base and the approval lists.
+//
+// Its code: rip_intake.cpp (the scan, dispatch, checkpoints and deletion of
+// handled RIPs), advertisement.cpp (do_ad), route_loss.cpp (do_off and the
+// answers to a loss), bundle_intake.cpp (take_bundles).
 #pragma once
 
 #include <functional>
@@ -30,7 +34,7 @@ public:
     // Every "rip*.rip" of dir, one file at a time. A file whose handling
     // succeeded joins the handled files, which stay on disk (and are passed
     // over by later scans) until the next checkpoint; one that failed stays
-    // for the next run. Every 21st scan of the process ends in a checkpoint.
+    // for the next run. Every 21st scan of this intake ends in a checkpoint.
     void scan_rips(const string& dir, rip_origin origin);
     // What the node must have on disk before the RIPs it handled may go:
     // the RIPs it passes on, then the route base. By default only the base
@@ -59,6 +63,11 @@ public:
 private:
     bool remaining_way(const addr& lost, addr& way) const;
     void broadcast_loss(rip& r);
+
+    // The base is saved after every 21st scan, since bundle intake may scan
+    // many times in one run.
+    static const int scans_between_safety_saves = 20;
+    int scans_until_safety_save_ = scans_between_safety_saves;
 
     links& links_;
     base& routes_;

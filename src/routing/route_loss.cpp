@@ -1,12 +1,13 @@
 // Route loss handling: removing the routes an OFF RIP covers, then passing
 // the loss on, or, when another route remains, answering the reporting link
 // with an old advertisement of that route as a fall-back.
+#include "routing/rip_intake.h"
+
 #include <ctime>
 
 #include "addr/addr.h"
 #include "text/exceptions.h"
 #include "core/output.h"
-#include "routing/rip_intake.h"
 #include "routing/relay.h"
 #include "store/routes_changed.h"
 

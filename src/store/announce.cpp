@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "text/number.h"
@@ -20,7 +21,7 @@ const long long seconds_per_day = 86400;
 const long long seconds_per_hour = 3600;
 const long long max_hops = 65535;
 
-string stamp_name() { return cfg.DIR + "/Announce.Tim"; }
+string stamp_name() { return home_files::path(home_files::announce_stamp); }
 
 // A new AD RIP from this node for address a, made by a itself.
 rip own_ad(const addr& a) {

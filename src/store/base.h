@@ -1,6 +1,9 @@
 // The route base: the ordered list of routes learned from advertisements
 // (order of arrival, or of the base file), the decisions made on it, and its
 // file "RIP_Base" in the home directory with its backup generations.
+//
+// Its code: base.cpp (the decisions on routes), base_file.cpp (the file and
+// its generations).
 #pragma once
 
 #include <cstddef>

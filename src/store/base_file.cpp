@@ -5,6 +5,8 @@
 //
 // Deleting or renaming a file here does not depend on the file's own write
 // permission, so the files are not made writable before it.
+#include "store/base.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "text/number.h"
@@ -22,7 +25,6 @@
 #include "port/durable.h"
 #include "port/files.h"
 #include "port/memory.h"
-#include "store/base.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ namespace {
 // the bytes of its line.
 const std::size_t memory_per_base_byte = 3;
 
-string base_file(const char* suffix) { return cfg.DIR + "/RIP_Base" + suffix; }
+string base_file(const char* suffix) { return home_files::path(home_files::route_base) + suffix; }
 
 void remove_quietly(const string& name) { port::remove_file(name.c_str()); }
 

@@ -1,5 +1,8 @@
 // One routing information packet: the in-memory record, its text file form
 // (read and written), the RIP type table and naming of new RIP files.
+//
+// Its code: rip.cpp (the record, writing, the type table), rip_reader.cpp
+// (reading a RIP file).
 #pragma once
 
 #include <ctime>

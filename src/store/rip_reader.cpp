@@ -1,5 +1,7 @@
 // Reading a RIP file: one keyword and its value per line, then the checks
 // that complete or refuse the record.
+#include "store/rip.h"
+
 #include <cerrno>
 #include <string>
 
@@ -8,7 +10,6 @@
 #include "core/text_file.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
-#include "store/rip.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ struct load_marks {
 };
 
 using keyword_action = void (*)(rip& r, const string& value, load_marks& seen);
-
 
 struct keyword_row {
     const char* keyword;

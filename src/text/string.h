@@ -2,6 +2,10 @@
 // copy-on-write character buffer. It also carries the comparison protocol
 // (exact, case-insensitive, domain), the line reader and writer used for
 // every text file, the word splitters and the "%0".."%9" template filler.
+//
+// Its code: string.cpp (the buffer, lines, words, templates),
+// string_compare.cpp (the comparisons), string_convert.cpp (case and
+// character-set conversion).
 #pragma once
 
 #include <cstdarg>

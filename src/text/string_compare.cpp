@@ -2,11 +2,12 @@
 // compare_kind() of the two: 0 exact byte order, 1 ASCII case-insensitive,
 // 2 the domain rules of the address module. Strings sharing one text are
 // equal without looking at it.
+#include "text/string.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "text/domain.h"
-#include "text/string.h"
 
 namespace {
 

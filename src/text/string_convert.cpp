@@ -1,7 +1,7 @@
 // Conversions of a string's text: ASCII case changes and decimal numbers.
-#include <cstdlib>
-
 #include "text/string.h"
+
+#include <cstdlib>
 
 namespace {
 

@@ -1,11 +1,12 @@
-// Packing and sending the RIP bundles; see zip_list.h.
-#include "links/zip_list.h"
+// Packing and sending the RIP bundles; see outgoing_bundles.h.
+#include "links/outgoing_bundles.h"
 
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <utility>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/filer.h"
@@ -52,7 +53,7 @@ std::vector<int> promise_bundles(const std::vector<RipZip>& bundles) {
 }  // namespace
 
 RipZip::RipZip(const addr& to)
-    : riz_name(tempFileName(cfg.DIR + "/out/riz?????.riz")), address(to) {}
+    : riz_name(tempFileName(home_files::path(home_files::out) + "/riz?????.riz")), address(to) {}
 
 void RipZip::do_zip() const {
     std::vector<std::string> argv;
@@ -65,7 +66,7 @@ void RipZip::do_zip() const {
 }
 
 void RipZip::zip_in_process() const {
-    port::make_dir((cfg.DIR + "/out").c_str());
+    port::make_dir(home_files::path(home_files::out).c_str());
     std::string error;
     if (port::write_zip(riz_name.c_str(), members, error) != 0)
         throw Ex_Fail("RipZip::zip", "can't zip", riz_name + ": " + error.c_str());

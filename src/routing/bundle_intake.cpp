@@ -7,11 +7,14 @@
 // keep the origin of the bundle, and the RIPs of the directory are processed
 // at once. A run stopped after the bundle went finishes the moving first
 // thing in the next one, so no member is lost and none arrives twice.
+#include "routing/rip_intake.h"
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "core/home_files.h"
 #include "core/config.h"
 #include "core/filer.h"
 #include "core/output.h"
@@ -21,7 +24,6 @@
 #include "port/process.h"
 #include "port/wildcard.h"
 #include "port/zip_archive.h"
-#include "routing/rip_intake.h"
 #include "text/exceptions.h"
 
 namespace {
@@ -29,7 +31,7 @@ namespace {
 // Beside the bundles. Only this process works in it, under the lock; what
 // an interrupted run left there is finished (when marked whole) or thrown
 // away.
-string unpack_dir_in(const string& dir) { return dir + "/unpack.tmp"; }
+string unpack_dir_in(const string& dir) { return home_files::unpack_directory_in(dir); }
 
 // In the unpack directory once the bundle's members are all there.
 const char* const whole_mark = "unpacked.!!!";

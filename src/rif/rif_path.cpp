@@ -1,7 +1,8 @@
 // Changing an existing RIF: a relaying node's path record, and cutting the
 // tail off to give back the carried file.
-#include "text/exceptions.h"
 #include "rif/rif.h"
+
+#include "text/exceptions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "text/exceptions.h"
 #include "testing/home_fixture.h"
-#include "links/zip_list.h"
+#include "links/outgoing_bundles.h"
 #include "port/files.h"
 #include "port/zip_archive.h"
 

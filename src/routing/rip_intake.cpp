@@ -2,6 +2,8 @@
 // checking it is addressed to this node and handing it to its handler. A
 // file is deleted only when its whole handling succeeded and what it led to
 // is on disk (a checkpoint), so a run killed at any moment loses no RIP.
+#include "routing/rip_intake.h"
+
 #include <cerrno>
 
 #include "addr/addr.h"
@@ -9,14 +11,9 @@
 #include "core/filer.h"
 #include "core/output.h"
 #include "core/run_state.h"
-#include "routing/rip_intake.h"
 #include "port/files.h"
 
 namespace {
-
-// Counts down the directory scans of the process; the base is saved after
-// every 21st scan, since bundle intake may scan many times in one run.
-int scans_until_safety_save = 20;
 
 const char* const ignore_line = "Successfully ignored due to stupidity of this VASK version";
 
@@ -60,8 +57,8 @@ void rip_intake::scan_rips(const string& dir, rip_origin origin) {
             break;
         }
     }
-    if (scans_until_safety_save-- <= 0) {
-        scans_until_safety_save = 20;
+    if (scans_until_safety_save_-- <= 0) {
+        scans_until_safety_save_ = scans_between_safety_saves;
         print_debug("  Saving database for safety reasons");
         checkpoint();
     }
