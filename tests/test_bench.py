@@ -8,7 +8,7 @@ import sys
 import tempfile
 import unittest
 
-from node import VASK
+from vasknode import VASK
 
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "run.py")
 
