@@ -19,8 +19,9 @@ import os
 import shutil
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from node import make_node as make_test_node, rip_text, route  # noqa: E402
+if __name__ == "__main__":  # run by hand: the node builder is in tools/
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from vasknode import make_node as make_test_node, rip_text, route  # noqa: E402
 
 HUB = "2:5020/1"
 DEFAULT_ZIPCMD = "zip -mj1"

@@ -64,7 +64,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+# make_node sits beside this script; the node builder it uses is in tools/.
+sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 from make_node import make_bench_node  # noqa: E402
 
 SERIES_ROUTES = (1000, 4000, 16000, 100000)

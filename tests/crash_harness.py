@@ -22,7 +22,7 @@ import time
 
 import crash_net
 from crash_outcome import collect, compare, error_lines, group
-from node import VASK
+from vasknode import VASK
 
 RUN_TIMEOUT = 120
 

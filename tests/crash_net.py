@@ -10,7 +10,7 @@ import shutil
 import subprocess
 import tempfile
 
-from node import CRASH, FILE_ATTACHED, KILL_SENT, LOCAL, make_node, rip_text, route, \
+from vasknode import CRASH, FILE_ATTACHED, KILL_SENT, LOCAL, make_node, rip_text, route, \
     stored_message
 
 HUB = "2:5020/2"

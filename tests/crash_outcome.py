@@ -12,7 +12,7 @@ import os
 import subprocess
 import tempfile
 
-from node import LOCAL, SENT
+from vasknode import LOCAL, SENT
 
 INPUT_MASKS = ("rip*.rip", "riz*.riz", "rif*.ri?")
 EXAMPLES = 3

@@ -1,6 +1,7 @@
 """The benchmark at its tiny size: it runs, prints its table, and reports a
 pass that did not do the work as failed."""
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -8,7 +9,7 @@ import sys
 import tempfile
 import unittest
 
-from node import VASK
+from vasknode import VASK
 
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "run.py")
 
@@ -25,14 +26,17 @@ def bench(*args):
 
 
 def table_rows(stdout):
-    """The table's rows as lists of cells, by (mode, program)."""
+    """The table's rows as cells by column name, by (mode, program). Column
+    names may hold a space; columns are set apart by two or more."""
     lines = stdout.splitlines()
     start = next(i for i, line in enumerate(lines) if line.split()[:3] == ["R", "L", "M"])
+    names = re.split(r" {2,}", lines[start].strip())
     rows = {}
     for line in lines[start + 1:]:
         cells = line.split()
-        if len(cells) == 13 and cells[0].isdigit():
-            rows[(cells[3], cells[4])] = cells
+        if len(cells) == len(names) and cells[0].isdigit():
+            row = dict(zip(names, cells))
+            rows[(row["mode"], row["program"])] = row
     return rows
 
 
@@ -49,16 +53,16 @@ class TinyBenchmark(unittest.TestCase):
         has_strace = shutil.which("strace") is not None
         for (mode, program), cells in rows.items():
             with self.subTest(mode=mode, program=program):
-                self.assertEqual(cells[:3], ["200", "3", "20"])
-                self.assertEqual(cells[7], "1/1")
-                self.assertGreater(float(cells[5]), 0)
-                self.assertGreater(float(cells[8]), 0)
-                self.assertGreater(float(cells[11]), 0)
+                self.assertEqual([cells["R"], cells["L"], cells["M"]], ["200", "3", "20"])
+                self.assertEqual(cells["passed"], "1/1")
+                self.assertGreater(float(cells["median s"]), 0)
+                self.assertGreater(float(cells["x floor"]), 0)
+                self.assertGreater(float(cells["peak RSS MiB"]), 0)
                 if has_strace and not (program == "vask" and sanitized()):
-                    self.assertGreater(float(cells[10]), 0)
+                    self.assertGreater(float(cells["syscalls/RIP"]), 0)
                 else:
-                    self.assertEqual(cells[10], "n/a")
-        self.assertEqual(rows[("stub", "floor")][8], "1.00")
+                    self.assertEqual(cells["syscalls/RIP"], "n/a")
+        self.assertEqual(rows[("stub", "floor")]["x floor"], "1.00")
 
     def test_a_pass_that_stores_nothing_fails(self):
         scratch = tempfile.mkdtemp(prefix="vask_bench_test_")
@@ -70,7 +74,7 @@ class TinyBenchmark(unittest.TestCase):
         done = bench("--vask", "idle=" + idle, "--no-strace")
         self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
         self.assertIn("FAILED: idle external R=200 M=20: 0 new RIPs, not 20", done.stdout)
-        self.assertEqual(table_rows(done.stdout)[("external", "idle")][7], "0/1")
+        self.assertEqual(table_rows(done.stdout)[("external", "idle")]["passed"], "0/1")
         kept = done.stdout.split("work directory kept: ")[-1].strip()
         self.assertTrue(os.path.isdir(kept), done.stdout)
         shutil.rmtree(kept)

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 import zipfile
 
-from node import flow_lines, make_node, rip_text
+from vasknode import flow_lines, make_node, rip_text
 from test_routed_files import carry
 
 EXTERNAL = ("ZIPCMD zip -mj1", "UNZIPCMD unzip -Cjn")

@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from node import Node, basic_config
+from vasknode import basic_config, linked_node
 
 ZERO_STATS = ("*!* RIPs:   0 ignored,   0 new,   0 better,   0 timed out,   0 filtered\n"
               "*!* RIFs:   0 total,   0 for us,   0 forwarded,   0 held\n")
@@ -15,9 +15,7 @@ class NodeTest(unittest.TestCase):
     """A node 2:5020/1 without links."""
 
     def setUp(self):
-        self.node = Node(basic_config())
-        self.node.write("links.cfg", "")
-        self.node.write("links.dat", "")
+        self.node = linked_node(basic_config(), stamps=())
 
     def tearDown(self):
         self.node.cleanup()
@@ -53,9 +51,7 @@ class CommandLine(NodeTest):
 
     def test_no_words_and_unknown_word_scan(self):
         for words in ((), ("bogus",), ("help", "scan")):
-            node = Node(basic_config())
-            node.write("links.cfg", "")
-            node.write("links.dat", "")
+            node = linked_node(basic_config(), stamps=())
             r = node.run(*words)
             node.cleanup()
             self.assertEqual(r.returncode, 0, r.stderr)

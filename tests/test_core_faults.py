@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from node import VASK, Node, basic_config, bundle_rips, flow_lines, rip_text
+from vasknode import VASK, Node, basic_config, bundle_rips, flow_lines, rip_text
 from test_routing import A, B, C, FLOW_A, FLOW_C, hub, sent_rips
 
 

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import unittest
 
-from node import Node
+from vasknode import Node
 
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 

@@ -4,7 +4,7 @@ import os
 import struct
 import unittest
 
-from node import flow_lines, make_node, rip_text, route, stored_message
+from vasknode import flow_lines, make_node, rip_text, route, stored_message
 from test_routed_files import carry
 
 A, B, C = "2:5020/1.0@fidonet", "2:5020/2.0@fidonet", "2:5020/3.0@fidonet"

@@ -8,7 +8,7 @@ import time
 import unittest
 import zipfile
 
-from node import rip_text
+from vasknode import rip_text
 from test_routing import A, B, hub
 
 

@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from node import VASK, bundle_rips, flow_lines, make_node, rip_text, route
+from vasknode import VASK, bundle_rips, flow_lines, make_node, rip_text, route
 
 B = "2:5020/2.0@fidonet"
 

@@ -5,7 +5,7 @@ import os
 import struct
 import unittest
 
-from node import FILE_ATTACHED, LOCAL, SENT, flow_lines, make_node, route, stored_message
+from vasknode import FILE_ATTACHED, LOCAL, SENT, flow_lines, make_node, route, stored_message
 
 B = "2:5020/2.0@fidonet"
 INTL = "\x01INTL 2:5020/3 2:5020/1\r"

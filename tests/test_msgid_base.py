@@ -1,29 +1,24 @@
 """A damaged message-ID base is set aside as msgid.dat.Bad and built anew; the
 run goes on and leaves no temporary build file."""
 import os
-import struct
 import unittest
 
-from node import LOCAL, flow_lines, make_node, route, stored_message
+from vasknode import LOCAL, flow_lines, make_node, msgid_header, route, stored_message
 
 B = "2:5020/2.0@fidonet"
 DEFAULT_SIZE = 512 + 207 * 512
 
 
-def header(page_size, pages, signature=b"<_MSGID_>\0"):
-    return signature.ljust(16, b"\0") + struct.pack("<ii", page_size, pages) + bytes(488)
-
-
 DAMAGED = [
-    ("wrong signature", header(512, 207, b"<_MSGID_!\0") + bytes(207 * 512),
+    ("wrong signature", msgid_header(512, 207, b"<_MSGID_!\0") + bytes(207 * 512),
      "msgid_base::open: Wrong file signature (./msgid.dat)"),
-    ("short header", header(512, 207)[:100], "header::read: read error (./msgid.dat)"),
+    ("short header", msgid_header(512, 207)[:100], "header::read: read error (./msgid.dat)"),
     ("empty file", b"", "header::read: read error (./msgid.dat)"),
-    ("page size 0", header(0, 207) + bytes(207 * 512),
+    ("page size 0", msgid_header(0, 207) + bytes(207 * 512),
      "msgid_base::open: Wrong page size or page count (./msgid.dat)"),
-    ("more pages than the file holds", header(512, 208) + bytes(207 * 512),
+    ("more pages than the file holds", msgid_header(512, 208) + bytes(207 * 512),
      "msgid_base::open: Wrong page size or page count (./msgid.dat)"),
-    ("fewer pages than the file holds", header(512, 1) + bytes(207 * 512),
+    ("fewer pages than the file holds", msgid_header(512, 1) + bytes(207 * 512),
      "msgid_base::open: Wrong page size or page count (./msgid.dat)"),
     ("a directory", None, "msgid_base::open: Can't open (./msgid.dat)"),
 ]
@@ -45,7 +40,7 @@ class DamagedBase(unittest.TestCase):
         with open(self.a.path("msgid.dat"), "rb") as f:
             data = f.read()
         self.assertEqual(len(data), DEFAULT_SIZE)
-        self.assertEqual(data[:24], header(512, 207)[:24])
+        self.assertEqual(data[:24], msgid_header(512, 207)[:24])
 
     def test_a_damaged_base_is_set_aside_and_the_run_goes_on(self):
         for what, damaged, error in DAMAGED:

@@ -4,17 +4,14 @@ reroutes; and the simulator's own mailer and route reading."""
 import os
 import shutil
 import struct
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-
-from netsim import draw_base, draw_network  # noqa: E402
-from netsim_mailer import carry  # noqa: E402
-from netsim_network import Simulation, make_network  # noqa: E402
-from netsim_nodes import read_network, write_node  # noqa: E402
-from netsim_routes import Address, Route, find_route  # noqa: E402
+from netsim import draw_base, draw_network
+from netsim_mailer import carry
+from netsim_network import Simulation, make_network
+from netsim_nodes import read_network, write_node
+from netsim_routes import Address, Route, find_route
 
 HAVE_DOT = shutil.which("dot") is not None
 

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from node import Node, basic_config, rip_text
+from vasknode import Node, basic_config, rip_text
 from test_routing import A, B, C, hub
 
 

@@ -8,7 +8,7 @@ import re
 import time
 import unittest
 
-from node import Node, basic_config, make_node, route
+from vasknode import Node, basic_config, linked_node, make_node, route
 
 STAMP = r"\d\d [A-Z][a-z][a-z] \d\d:\d\d:\d\d "
 
@@ -20,10 +20,8 @@ def log_lines(node, name="vask.log"):
 class Log(unittest.TestCase):
 
     def node(self, *config):
-        node = Node(list(config))
+        node = linked_node(list(config), stamps=())
         self.addCleanup(node.cleanup)
-        node.write("links.cfg", "")
-        node.write("links.dat", "")
         return node
 
     def test_lines_before_the_log_line_reach_the_log_with_their_time(self):

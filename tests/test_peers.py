@@ -6,7 +6,8 @@ import subprocess
 import time
 import unittest
 
-from node import LOCAL, VASK, Node, basic_config, make_node, route, stored_message
+from vasknode import LOCAL, VASK, Node, basic_config, linked_node, make_node, route, \
+    stored_message
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 
@@ -224,12 +225,10 @@ class Binkd(unittest.TestCase):
 @unittest.skipUnless(HAVE_CRASHMAIL, "crashmail is not installed")
 class Crashmail(unittest.TestCase):
     def test_route_file_is_accepted_as_crashmail_routes(self):
-        hub = Node(basic_config("2:5020/2", "INBOUND inbound", "STRIPDOMAIN yes",
-                                "WILDWORD *", 'ROUTELINE ROUTE "%1.*" "%0" 2:5020/2'))
+        hub = linked_node(basic_config("2:5020/2", "INBOUND inbound", "STRIPDOMAIN yes",
+                                       "WILDWORD *", 'ROUTELINE ROUTE "%1.*" "%0" 2:5020/2'),
+                          "2:5020/2 2:5020/1\n", stamps=(), dirs=("inbound",))
         self.addCleanup(hub.cleanup)
-        hub.write("links.cfg", "2:5020/2 2:5020/1\n")
-        hub.write("links.dat", "")
-        os.makedirs(hub.path("inbound"))
         stamp = int(time.time())
         hub.write("RIP_Base", f"2:5030/*.0@fidonet 2:5020/1.0@fidonet 0/0/0 0:0:1 1 {stamp} + - !\n"
                               f"2:5040/7.0@fidonet 2:5020/1.0@fidonet 0/0/0 0:0:1 2 {stamp} + - !\n")

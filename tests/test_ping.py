@@ -7,7 +7,7 @@ import time
 import unittest
 import zipfile
 
-from node import Node, basic_config
+from vasknode import basic_config, linked_node
 
 LINKS_CFG = ("2:5020/1 2:5020/100\n"
              "2:5020/2 2:5030/7 OUT -2:*\n")  # OUT rules do not stop PINGs
@@ -26,13 +26,11 @@ def rip_fields(text):
 
 class Ping(unittest.TestCase):
     def make_node(self, *extra):
-        node = Node(basic_config("2:5020/1", "AKA 2:5020/2", "BINKOUTBOUND bink",
-                                 "BINKOUTBOUNDDEFAULT outbound", *extra))
-        node.write("links.cfg", LINKS_CFG)
-        node.write("links.dat", "")
         # A fresh announcement stamp keeps the run from announcing, so the
         # only RIPs for the links are the PINGs.
-        node.write("Announce.Tim", str(int(time.time())))
+        node = linked_node(basic_config("2:5020/1", "AKA 2:5020/2", "BINKOUTBOUND bink",
+                                        "BINKOUTBOUNDDEFAULT outbound", *extra),
+                           LINKS_CFG, stamps=("Announce.Tim",))
         self.addCleanup(node.cleanup)
         return node
 

@@ -6,7 +6,7 @@ import time
 import unittest
 import zipfile
 
-from node import VASK, Node, basic_config, rip_text
+from vasknode import VASK, basic_config, linked_node, rip_text
 from test_routing import A, B, hub
 
 
@@ -65,10 +65,9 @@ class OversizedRips(unittest.TestCase):
 
 class MessagesNameTheirPlace(unittest.TestCase):
     def test_a_missing_inbound_is_named(self):
-        n = Node(basic_config("2:5020/2", "INBOUND nowhere"))
+        n = linked_node(basic_config("2:5020/2", "INBOUND nowhere"), "2:5020/2 2:5020/1\n",
+                        stamps=())
         self.addCleanup(n.cleanup)
-        n.write("links.cfg", "2:5020/2 2:5020/1\n")
-        n.write("links.dat", "")
         r = n.run()
         self.assertIn("Error: filer::do_restart: FindFirst error (2: No such file or directory, nowhere)\n", r.stderr)
 

@@ -3,7 +3,7 @@ import os
 import time
 import unittest
 
-from node import Node, basic_config, rip_text
+from vasknode import basic_config, linked_node, rip_text
 
 GOOD = [
     "2:5030/*.0@fidonet 2:5020/7.0@fidonet 1/0/0 2:3:4 3 1700000000 +A,B -NA !",
@@ -19,12 +19,7 @@ BAD = {
 
 def quiet_node():
     """Node 2:5020/1 without links that is not due to announce or ping."""
-    node = Node(basic_config())
-    node.write("links.cfg", "")
-    node.write("links.dat", "")
-    node.write("Announce.Tim", str(int(time.time())))
-    node.write("Ping.Tim", str(int(time.time())))
-    return node
+    return linked_node(basic_config())
 
 
 class RouteBase(unittest.TestCase):
@@ -85,13 +80,9 @@ class RouteBase(unittest.TestCase):
         """A comment and a line without a stamp: the base is written in its
         saved form, so the route keeps the stamp of its first load and times
         out; were the line stamped afresh at every load it never would."""
-        node = Node(basic_config("2:5020/1", "INBOUND inbound", "DBTIMEOUT 1"))
+        node = linked_node(basic_config("2:5020/1", "INBOUND inbound", "DBTIMEOUT 1"),
+                           "2:5020/1 2:5020/8\n", dirs=("inbound",))
         self.addCleanup(node.cleanup)
-        node.write("links.cfg", "2:5020/1 2:5020/8\n")
-        node.write("links.dat", "")
-        node.write("Announce.Tim", str(int(time.time())))
-        node.write("Ping.Tim", str(int(time.time())))
-        os.makedirs(node.path("inbound"))
         original = "; written by hand\n2:5030/*.0@fidonet 2:5020/7.0@fidonet 0/0/0 0:0:1 1\n"
         node.write("RIP_Base", original)
         before = int(time.time())

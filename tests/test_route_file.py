@@ -8,7 +8,7 @@ import subprocess
 import time
 import unittest
 
-from node import VASK, make_node, rip_text, route
+from vasknode import VASK, make_node, rip_text, route
 
 A = "2:5020/1.0@fidonet"
 PREFIX = "".join(f"; route file head, line {n:03d} {'.' * 40}\n" for n in range(100))

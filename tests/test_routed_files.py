@@ -5,7 +5,7 @@ import shutil
 import struct
 import unittest
 
-from node import CRASH, FILE_ATTACHED, KILL_SENT, LOCAL, SENT, flow_lines, make_node, \
+from vasknode import CRASH, FILE_ATTACHED, KILL_SENT, LOCAL, SENT, flow_lines, make_node, \
     route, stored_message
 
 A, B, C = "2:5020/1.0@fidonet", "2:5020/2.0@fidonet", "2:5020/3.0@fidonet"

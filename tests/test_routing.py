@@ -6,23 +6,18 @@ import shutil
 import time
 import unittest
 
-from node import Node, basic_config, bundle_rips, flow_lines, rip_text
+from vasknode import BINKLEY, basic_config, bundle_rips, flow_lines, linked_node, links_cfg, \
+    rip_text
 
 A, B, C = "2:5020/1.0@fidonet", "2:5020/2.0@fidonet", "2:5020/3.0@fidonet"
 FLOW_A, FLOW_C = "139c0001.dlo", "139c0003.dlo"
 
 
 def hub(*extra):
-    """Node 2:5020/2 linked to 2:5020/1 and 2:5020/3, with a Binkley outbound."""
-    node = Node(basic_config("2:5020/2", "INBOUND inbound", "BINKOUTBOUND .",
-                             "BINKOUTBOUNDDEFAULT outbound", *extra))
-    node.write("links.cfg", "2:5020/2 2:5020/1\n2:5020/2 2:5020/3\n")
-    node.write("links.dat", "")
-    os.makedirs(node.path("inbound"))
-    # The node's own announcement is not what these tests look at.
-    node.write("Announce.Tim", str(int(time.time())))
-    node.write("Ping.Tim", str(int(time.time())))
-    return node
+    """Node 2:5020/2 linked to 2:5020/1 and 2:5020/3, with a Binkley outbound;
+    its own announcement is not what these tests look at."""
+    return linked_node(basic_config("2:5020/2", *BINKLEY, *extra),
+                       links_cfg("2:5020/2", ["2:5020/1", "2:5020/3"]), dirs=("inbound",))
 
 
 def sent_rips(node, flow):
@@ -35,9 +30,9 @@ def sent_rips(node, flow):
 
 class Advertisement(unittest.TestCase):
     def setUp(self):
-        self.a = Node(basic_config("2:5020/1", "BINKOUTBOUND .", "BINKOUTBOUNDDEFAULT outbound"))
-        self.a.write("links.cfg", "2:5020/1 2:5020/2\n")
-        self.a.write("links.dat", "")
+        self.a = linked_node(basic_config("2:5020/1", "BINKOUTBOUND .",
+                                          "BINKOUTBOUNDDEFAULT outbound"),
+                             "2:5020/1 2:5020/2\n", stamps=())
         self.b = hub("VIASELF yes")
 
     def tearDown(self):

@@ -13,11 +13,9 @@ import os
 import shutil
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from netsim import draw_network  # noqa: E402
-from netsim_network import Simulation  # noqa: E402
-from netsim_nodes import complete_node  # noqa: E402
+from netsim import draw_network
+from netsim_network import Simulation
+from netsim_nodes import complete_node
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 SHIPPED = os.path.join(ROOT, "example", "network")

@@ -22,16 +22,13 @@ code is 0 when the network is healthy, 1 when a check failed, 2 on bad
 arguments or a missing program.
 """
 import argparse
-import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-
-from netsim_graph import base_dot, network_dot, render  # noqa: E402
-from netsim_network import Simulation, make_network  # noqa: E402
-from netsim_nodes import read_node  # noqa: E402
-from netsim_routes import read_route_base  # noqa: E402
-from netsim_topology import PLANS, TOPOLOGIES  # noqa: E402
+from netsim_graph import base_dot, network_dot, render
+from netsim_network import Simulation, make_network
+from netsim_nodes import read_node
+from netsim_routes import read_route_base
+from netsim_topology import PLANS, TOPOLOGIES
 
 
 def draw_network(sim, prefix, towards=None, path=()):

@@ -17,9 +17,7 @@ from netsim_nodes import read_network, write_node
 from netsim_report import Report, Run, Sent
 from netsim_routes import Address, find_route, read_route_base
 from netsim_topology import addresses, is_connected, topology
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-VASK = os.path.abspath(os.environ.get("VASK_BIN", os.path.join(HERE, "..", "build", "vask")))
+from vasknode import VASK
 
 
 def make_network(directory, kind, n, seed=1, plan="flat"):

@@ -8,23 +8,16 @@ run announces the node's address to its links.
 """
 import os
 import re
-import struct
 from dataclasses import dataclass, field
 
 from netsim_routes import Address
-
-
-def empty_msgid_base():
-    """The bytes of an empty message-ID base, so a first run has one to open."""
-    return (b"<_MSGID_>\0".ljust(16, b"\0") + struct.pack("<ii", 130, 1) +
-            bytes(512 - 24) + bytes(130))
+from vasknode import BINKLEY, empty_msgid_base, links_cfg
 
 
 def config_text(address, aka=None, comment=""):
     lines = [f"; {comment}"] if comment else []
     lines += [f"ADDRESS {address}"] + ([f"AKA {aka}"] if aka else [])
-    lines += ["ANSI no", "DIR .", "INBOUND inbound", "BINKOUTBOUND .",
-              "BINKOUTBOUNDDEFAULT outbound", "VASKMAIL mail", "ROUTEFILENAME routes.inc",
+    lines += ["ANSI no", "DIR .", *BINKLEY, "VASKMAIL mail", "ROUTEFILENAME routes.inc",
               "LOG vask.log"]
     return "\n".join(lines) + "\n"
 
@@ -35,7 +28,7 @@ def write_node(directory, address, links, comment="", link_address=None):
     aka = link_address if link_address and link_address != address else None
     os.makedirs(directory)
     files = {"vask.cfg": config_text(address, aka, comment),
-             "links.cfg": "".join(f"{aka or address} {link}\n" for link in links)}
+             "links.cfg": links_cfg(aka or address, links)}
     for name, text in files.items():
         with open(os.path.join(directory, name), "w") as f:
             f.write(text)

@@ -1,13 +1,39 @@
-"""A throw-away node directory and a way to run the vask executable in it."""
+"""Node directories for the black-box tests, the benchmark and the network
+simulator: a throw-away node with its settings, links and stamps, the files
+its links send it, and a way to run the vask executable in it.
+
+The one node builder is linked_node(); make_node() is the usual node on a
+Binkley-style outbound with a mail directory."""
 import os
 import shutil
 import struct
 import subprocess
 import tempfile
 import time
+import zipfile
 
-VASK = os.path.abspath(os.environ.get(
-    "VASK_BIN", os.path.join(os.path.dirname(__file__), "..", "build", "vask")))
+HERE = os.path.dirname(os.path.abspath(__file__))
+VASK = os.path.abspath(os.environ.get("VASK_BIN", os.path.join(HERE, "..", "build", "vask")))
+
+# The inbound and the Binkley-style outbound of a node, as vask.cfg lines.
+BINKLEY = ("INBOUND inbound", "BINKOUTBOUND .", "BINKOUTBOUNDDEFAULT outbound")
+
+# Stamps that, written now, keep a run from announcing the node or pinging.
+FRESH_STAMPS = ("Announce.Tim", "Ping.Tim")
+
+
+MSGID_SIGNATURE = b"<_MSGID_>\0"
+
+
+def msgid_header(page_size, pages, signature=MSGID_SIGNATURE):
+    """The 512-byte header of a message-ID base."""
+    return signature.ljust(16, b"\0") + struct.pack("<ii", page_size, pages) + bytes(488)
+
+
+def empty_msgid_base():
+    """The bytes of a small empty message-ID base, so that a first run has one
+    to open and does not report making one."""
+    return msgid_header(130, 1) + bytes(130)
 
 
 class Node:
@@ -16,11 +42,8 @@ class Node:
     def __init__(self, config_lines, root=None):
         self.dir = tempfile.mkdtemp(prefix="vask_node_", dir=root)
         self.write("vask.cfg", "\n".join(config_lines) + "\n")
-        # A small empty message-ID base, so that a first run does not report
-        # making one.
         with open(self.path("msgid.dat"), "wb") as f:
-            f.write(b"<_MSGID_>\0".ljust(16, b"\0") + struct.pack("<ii", 130, 1) +
-                    bytes(512 - 24) + bytes(130))
+            f.write(empty_msgid_base())
 
     def path(self, *names):
         return os.path.join(self.dir, *names)
@@ -38,6 +61,11 @@ class Node:
 
     def exists(self, name):
         return os.path.exists(self.path(name))
+
+    def stamp(self, *names):
+        """Writes the time stamp files named, as of now."""
+        for name in names:
+            self.write(name, str(int(time.time())))
 
     def run(self, *words, env=None, timeout=60):
         full_env = dict(os.environ, TZ="UTC")
@@ -58,10 +86,29 @@ def basic_config(address="2:5020/1", *extra):
     return ["ADDRESS " + address, "ANSI no", "DIR .", *extra]
 
 
+def links_cfg(own, links):
+    """The text of links.cfg: each link reached from the node's address own."""
+    return "".join(f"{own} {link}\n" for link in links)
+
+
+def linked_node(config_lines, links="", stamps=FRESH_STAMPS, dirs=(), routes=None):
+    """A node with vask.cfg, links.cfg holding the text links, an empty
+    links.dat, the stamps written now, the directories dirs and, when routes
+    is given, a RIP_Base of those lines."""
+    node = Node(config_lines)
+    node.write("links.cfg", links)
+    node.write("links.dat", "")
+    if routes is not None:
+        node.write("RIP_Base", "".join(routes))
+    node.stamp(*stamps)
+    for d in dirs:
+        os.makedirs(node.path(d))
+    return node
+
+
 def rip_text(type_="AD", frm="2:5020/1", to="2:5020/2", created=None, creator=None,
              ad=None, off=None, hops=0, flags="+ - !", path=(), seenby=(), capas=True):
     """The text of a RIP file as a link would send it; created defaults to now."""
-    import time
     t = time.gmtime(created if created is not None else time.time())
     lines = [f"type {type_}", f"from {frm}"]
     if capas:
@@ -79,7 +126,6 @@ def rip_text(type_="AD", frm="2:5020/1", to="2:5020/2", created=None, creator=No
 
 def bundle_rips(path):
     """The RIP texts packed in a bundle, by member name."""
-    import zipfile
     with zipfile.ZipFile(path) as z:
         return {name: z.read(name).decode() for name in z.namelist()}
 
@@ -101,16 +147,8 @@ def route(dest, via):
 def make_node(address, links, routes, *extra):
     """A node with an inbound, a Binkley outbound, a mail directory, its links
     and routes, and fresh stamps (no announcement or ping due)."""
-    node = Node(basic_config(address, "INBOUND inbound", "BINKOUTBOUND .",
-                             "BINKOUTBOUNDDEFAULT outbound", "VASKMAIL mail", *extra))
-    node.write("links.cfg", "".join(f"{address} {link}\n" for link in links))
-    node.write("links.dat", "")
-    node.write("RIP_Base", "".join(routes))
-    node.write("Announce.Tim", str(int(time.time())))
-    node.write("Ping.Tim", str(int(time.time())))
-    for d in ("inbound", "mail"):
-        os.makedirs(node.path(d))
-    return node
+    return linked_node(basic_config(address, *BINKLEY, "VASKMAIL mail", *extra),
+                       links_cfg(address, links), dirs=("inbound", "mail"), routes=routes)
 
 
 def stored_message(attribute, text, orig=(5020, 1), dest=(5020, 3), subject=""):
