@@ -3,7 +3,6 @@
 
 #include <cstddef>
 
-#include "app/vask_app.h"
 #include "core/output.h"
 
 #ifndef VASK_VERSION
@@ -56,3 +55,114 @@ void answer_information_words(const std::vector<string>& words) {
 }
 
 void print_version() { print_answer("vask " VASK_VERSION); }
+
+namespace {
+
+// send [-option] <file> <address>, off [-option] <address>, route
+// <address>: the option and arguments that follow words[i - 1].
+command with_arguments(command::word what, const std::vector<string>& words, size_t& i,
+                       size_t count, bool takes_option) {
+    command c{what, string(), {}, true};
+    if (takes_option && i < words.size() && words[i][0] == '-') c.option = words[i++];
+    if (words.size() - i < count) {
+        c.complete = false;
+        return c;
+    }
+    c.arguments.assign(words.begin() + static_cast<long>(i),
+                       words.begin() + static_cast<long>(i + count));
+    i += count;
+    return c;
+}
+
+command routes_command(const std::vector<string>& words, size_t& i) {
+    command c{command::word::routes, string(), {}, true};
+    if (i < words.size() && lower(words[i]) == "--json") c.arguments.push_back(words[i++]);
+    return c;
+}
+
+}  // namespace
+
+namespace {
+
+// The words that ask for the processing pass, and what else each asks for.
+bool pass_word(const string& word, run_request& request) {
+    if (word == "scan" || word == "toss" || word == "in")
+        request.scan = true;
+    else if (word == "announce" || word == "ann")
+        request.scan = request.announce_now = true;
+    else if (word == "ping")
+        request.scan = request.ping_now = true;
+    else
+        return false;
+    return true;
+}
+
+// The command of a word, with what follows it.
+command command_of(const string& word, const std::vector<string>& words, size_t& i) {
+    if (word == "send") return with_arguments(command::word::send, words, i, 2, true);
+    if (word == "off" || word == "lost") return with_arguments(command::word::off, words, i, 1, true);
+    if (word == "route") return with_arguments(command::word::route, words, i, 1, false);
+    if (word == "routes") return routes_command(words, i);
+    if (is_help_word(word)) return {command::word::help, string(), {}, true};
+    if (is_version_word(word)) return {command::word::version, string(), {}, true};
+    return {command::word::unknown, string(), {words[i - 1]}, true};
+}
+
+}  // namespace
+
+run_request read_words(const std::vector<string>& words) {
+    run_request request;
+    size_t i = 0;
+    while (i < words.size()) {
+        const string word = lower(words[i++]);
+        if (pass_word(word, request)) continue;
+        command c = command_of(word, words, i);
+        if (c.what != command::word::unknown) request.default_scan = false;
+        request.commands.push_back(c);
+        if (!c.complete) break;
+    }
+    return request;
+}
+
+const char* missing_arguments_line(command::word what) {
+    switch (what) {
+        case command::word::send: return "No filename or address for SEND command given";
+        case command::word::off: return "No address for OFF command given";
+        default: return "No address for ROUTE command given";
+    }
+}
+
+
+
+void print_help() {
+    static const char* const lines[] = {
+        "",
+        "Commands:",
+        "",
+        "    send [-kill] <filename> <addr> - sends file via VASK links",
+        "                                     -kill can be abbreviated to -k",
+        "",
+        "    off <addr>                     - Report/process routing loss",
+        "",
+        "    scan                           - process incoming pips/rifs (DEFAULT)",
+        "",
+        "    announce                       - reannounce self",
+        "                                     Not too frequent, please!",
+        "                                     Vask does it automatically too.",
+        "",
+        "    ping                           - ping 'em now",
+        "",
+        "    help                           - print this",
+        "",
+        "    check                          - check vask.cfg and the node's files",
+        "",
+        "    route <addr>                   - show the route to addr",
+        "",
+        "    routes [--json]                - show every route, write the route file",
+        "",
+        "    --version                      - print the version",
+    };
+    console_shows_all all;
+    print_notice("VASK command syntax is: vask {command flags args}...");
+    for (const char* line : lines) print_info(line);
+}

@@ -15,6 +15,38 @@ enum class run_kind {
 // The words after the program name, as given.
 std::vector<string> command_line_words(int argc, char** argv);
 
+// One command of a command line, carried out in the order given.
+struct command {
+    enum class word { send, off, route, routes, help, version, unknown };
+    word what;
+    string option;                  // send's or off's "-..." word, as given
+    std::vector<string> arguments;  // send: file, address; off, route: address;
+                                    // routes: "--json" when given; unknown: the word
+    bool complete = true;           // false: arguments missing, the walk ends here
+};
+
+// What a command line asks for: the commands, and whether the processing
+// pass follows them (always without a word, with scan, announce or ping;
+// not when send, off, route, routes or a help or version word stand alone).
+struct run_request {
+    std::vector<command> commands;
+    bool default_scan = true;
+    bool scan = false;
+    bool announce_now = false;
+    bool ping_now = false;
+};
+
+// Reads the words left to right, compared in small letters; file names and
+// addresses keep their case. A command without its arguments ends the
+// reading.
+run_request read_words(const std::vector<string>& words);
+
+// The error line for a command whose arguments are missing.
+const char* missing_arguments_line(command::word what);
+
+// The help: the command syntax, shown on the console whatever its level.
+void print_help();
+
 run_kind kind_of_run(const std::vector<string>& words);
 
 // help, -h, -? and --help.

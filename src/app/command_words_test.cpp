@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +31,43 @@ TEST(CommandWordsTest, KindOfRun) {
         {words({"off", "help"}), run_kind::work},
     };
     for (const auto& c : cases) EXPECT_EQ(kind_of_run(c.words), c.kind) << c.words.size();
+}
+
+// A run request in short: the pass flags, then each command as its kind,
+// option and arguments, "!" for one whose arguments are missing.
+std::string summary(const run_request& r) {
+    static const char* const kinds[] = {"send", "off", "route", "routes", "help", "version", "?"};
+    std::string out = std::string(r.default_scan ? "D" : "-") + (r.scan ? "S" : "-") +
+                      (r.announce_now ? "A" : "-") + (r.ping_now ? "P" : "-");
+    for (const command& c : r.commands) {
+        out += std::string(" ") + kinds[static_cast<int>(c.what)];
+        if (!c.option.empty()) out += std::string("(") + c.option.c_str() + ")";
+        for (const string& a : c.arguments) out += std::string(":") + a.c_str();
+        if (!c.complete) out += "!";
+    }
+    return out;
+}
+
+TEST(CommandWordsTest, WordsToTheRunRequest) {
+    const struct {
+        std::vector<string> words;
+        const char* request;
+    } cases[] = {
+        {words({}), "D---"},
+        {words({"SCAN"}), "DS--"},
+        {words({"toss", "ann", "Ping"}), "DSAP"},
+        {words({"send", "a.txt", "2:5020/3"}), "---- send:a.txt:2:5020/3"},
+        {words({"send", "-K", "A.TXT", "2:5020/3", "scan"}), "-S-- send(-K):A.TXT:2:5020/3"},
+        {words({"send", "a.txt"}), "---- send!"},
+        {words({"send", "a.txt", "off"}), "---- send:a.txt:off"},
+        {words({"lost", "-x", "2:5030/*", "route", "2:5030/1"}),
+         "---- off(-x):2:5030/* route:2:5030/1"},
+        {words({"off", "2:5030/*", "route"}), "---- off:2:5030/* route!"},
+        {words({"routes", "--JSON", "ping"}), "-S-P routes:--JSON"},
+        {words({"routes", "help", "--version"}), "---- routes help version"},
+        {words({"snd", "x", "scan"}), "DS-- ?:snd ?:x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(summary(read_words(c.words)), c.request) << c.request;
 }
 
 }  // namespace

@@ -97,99 +97,54 @@ void report_fatal(const std::function<void()>& step) {
     }
 }
 
-// send [-kill|-k] <file> <address>: false when its arguments are missing,
-// which ends the walk. Another option is refused: a mistyped -kill must not
-// send the file as a copy (nor a mistyped option delete it).
-bool VaskApp::word_send(const std::vector<string>& args, size_t& i) {
-    string option;
-    if (i < args.size() && args[i][0] == '-') option = args[i++];
-    if (args.size() - i < 2) {
-        print_error("No filename or address for SEND command given");
-        exit_code |= exit_command_arguments;
-        return false;
-    }
-    string file = args[i], address = args[i + 1];
-    i += 2;
-    const string name = lower(option);
+// send [-kill|-k] <file> <address>. Another option is refused: a mistyped
+// -kill must not send the file as a copy (nor a mistyped option delete it).
+void VaskApp::do_send(const command& c) {
+    const string& file = c.arguments[0];
+    const string name = lower(c.option);
     bool kill = name == "-kill" || name == "-k";
     guarded("Send failed", exit_command_failed, [&] {
-        if (!option.empty() && !kill) throw Ex_Arg("send", "Unknown option " + option, file);
-        send_command(file, address, kill);
+        if (!c.option.empty() && !kill) throw Ex_Arg("send", "Unknown option " + c.option, file);
+        send_command(file, c.arguments[1], kill);
     });
-    return true;
 }
 
-// route <address>: false when the address is missing.
-bool VaskApp::word_route(const std::vector<string>& args, size_t& i) {
-    if (i >= args.size()) {
-        print_error("No address for ROUTE command given");
-        exit_code |= exit_command_arguments;
-        return false;
-    }
-    string address = args[i++];
+void VaskApp::do_route(const command& c) {
     guarded("Route failed", exit_command_failed, [&] {
-        if (!show_route(route_base, records, addr(address))) exit_code |= exit_command_failed;
+        if (!show_route(route_base, records, addr(c.arguments[0]))) exit_code |= exit_command_failed;
     });
-    return true;
 }
 
 // routes [--json]: the table, then the route files written from the base.
-void VaskApp::word_routes(const std::vector<string>& args, size_t& i) {
-    bool json = i < args.size() && lower(args[i]) == "--json";
-    if (json) ++i;
+void VaskApp::do_routes(const command& c) {
     guarded("Routes failed", exit_command_failed, [&] {
-        show_routes(route_base, json);
+        show_routes(route_base, !c.arguments.empty());
         write_route_files();
     });
 }
 
-// off [-option] <address>: false when the address is missing.
-bool VaskApp::word_off(const std::vector<string>& args, size_t& i) {
-    if (i < args.size() && args[i][0] == '-') ++i;
-    if (i >= args.size()) {
-        print_error("No address for OFF command given");
-        exit_code |= exit_command_arguments;
-        return false;
-    }
-    string address = args[i++];
-    guarded("Off failed", exit_command_failed, [&] { off_command(address); });
-    return true;
-}
-
-// The words after the program name, left to right, compared in small
-// letters; file names and addresses keep their case.
-VaskApp::run_request VaskApp::walk_words(int argc, char** argv) {
-    std::vector<string> args(argv + 1, argv + argc);
-    run_request request;
-    size_t i = 0;
-    while (i < args.size()) {
-        string word = lower(args[i++]);
-        if (word == "send" || word == "off" || word == "lost" || word == "route") {
-            request.default_scan = false;
-            bool go_on = word == "send"    ? word_send(args, i)
-                         : word == "route" ? word_route(args, i)
-                                           : word_off(args, i);
-            if (!go_on) break;
-        } else if (word == "routes") {
-            request.default_scan = false;
-            word_routes(args, i);
-        } else if (is_help_word(word) || is_version_word(word)) {
-            request.default_scan = false;
-            if (is_help_word(word))
-                print_help();
-            else
-                print_version();
-        } else if (word == "scan" || word == "toss" || word == "in") {
-            request.scan = true;
-        } else if (word == "announce" || word == "ann") {
-            request.scan = request.announce_now = true;
-        } else if (word == "ping") {
-            request.scan = request.ping_now = true;
-        } else {
-            print_warning("Unknown word " + args[i - 1] + " ignored");
+// The commands in the order given; one that lacks its arguments ends them.
+void VaskApp::carry_out(const std::vector<command>& commands) {
+    for (const command& c : commands) {
+        if (!c.complete) {
+            print_error(missing_arguments_line(c.what));
+            exit_code |= exit_command_arguments;
+            return;
+        }
+        switch (c.what) {
+            case command::word::send: do_send(c); break;
+            case command::word::off:
+                guarded("Off failed", exit_command_failed, [&] { off_command(c.arguments[0]); });
+                break;
+            case command::word::route: do_route(c); break;
+            case command::word::routes: do_routes(c); break;
+            case command::word::help: print_help(); break;
+            case command::word::version: print_version(); break;
+            case command::word::unknown:
+                print_warning("Unknown word " + c.arguments[0] + " ignored");
+                break;
         }
     }
-    return request;
 }
 
 void VaskApp::run(int argc, char** argv) {
@@ -214,7 +169,8 @@ void VaskApp::run(int argc, char** argv) {
     if (stop_requested) return;
     pending_attachments::deliver_left_over(deliver);
 
-    run_request request = walk_words(argc, argv);
+    run_request request = read_words(command_line_words(argc, argv));
+    carry_out(request.commands);
     if (request.default_scan || request.scan) {
         guarded("Main processor failed", exit_processing,
                 [&] { do_scan(request.announce_now, request.ping_now); });
@@ -352,37 +308,4 @@ void VaskApp::write_route_files() {
     record_route_file_settings(route_settings_record());
     port::remove_file(routes_changed_mark().c_str());
     routes_changed = false;  // the route files are up to date now
-}
-
-void print_help() {
-    static const char* const lines[] = {
-        "",
-        "Commands:",
-        "",
-        "    send [-kill] <filename> <addr> - sends file via VASK links",
-        "                                     -kill can be abbreviated to -k",
-        "",
-        "    off <addr>                     - Report/process routing loss",
-        "",
-        "    scan                           - process incoming pips/rifs (DEFAULT)",
-        "",
-        "    announce                       - reannounce self",
-        "                                     Not too frequent, please!",
-        "                                     Vask does it automatically too.",
-        "",
-        "    ping                           - ping 'em now",
-        "",
-        "    help                           - print this",
-        "",
-        "    check                          - check vask.cfg and the node's files",
-        "",
-        "    route <addr>                   - show the route to addr",
-        "",
-        "    routes [--json]                - show every route, write the route file",
-        "",
-        "    --version                      - print the version",
-    };
-    console_shows_all all;
-    print_notice("VASK command syntax is: vask {command flags args}...");
-    for (const char* line : lines) print_info(line);
 }

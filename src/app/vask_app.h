@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/command_words.h"
 #include "app/lock.h"
 #include "links/link.h"
 #include "links/links.h"
@@ -58,17 +59,10 @@ private:
     // Held from the first successful attempt until finish() is done.
     std::optional<ilock> run_lock;
 
-    struct run_request {
-        bool default_scan = true;
-        bool scan = false;
-        bool announce_now = false;
-        bool ping_now = false;
-    };
-    run_request walk_words(int argc, char** argv);
-    bool word_send(const std::vector<string>& args, size_t& i);
-    bool word_off(const std::vector<string>& args, size_t& i);
-    bool word_route(const std::vector<string>& args, size_t& i);
-    void word_routes(const std::vector<string>& args, size_t& i);
+    void carry_out(const std::vector<command>& commands);
+    void do_send(const command& c);
+    void do_route(const command& c);
+    void do_routes(const command& c);
     // Writes the route files from the base, records what they were written
     // with and clears the mark of routes changed.
     void write_route_files();
@@ -88,7 +82,6 @@ private:
     std::optional<std::time_t> announced_at_, pinged_at_;
 };
 
-void print_help();
 
 // Runs step; a General_Ex from it ends up as an error line, "Unhandled
 // exception, VASK stopped." and the fatal exit bit.

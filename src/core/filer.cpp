@@ -6,6 +6,7 @@
 
 #include "text/exceptions.h"
 #include "core/output.h"
+#include "core/run_state.h"
 #include "port/dir.h"
 #include "port/files.h"
 #include "port/process_id.h"
@@ -96,4 +97,21 @@ string name_in_dir(const string& dir, const string& path) {
     for (int i = start; i < path.length(); ++i)
         if (path[i] == '/' || path[i] == '\\') start = i + 1;
     return dir + "\\" + path.substr(start, 0);
+}
+
+void for_each_file_guarded(const string& dir, const char* mask, const char* stop_line,
+                           const std::function<void(const string& file)>& handle,
+                           file_error_report report) {
+    for (filer found(dir, mask); found.valid(); found.next()) {
+        const string file = dir + "/" + found.name();
+        try {
+            handle(file);
+        } catch (const General_Ex& e) {
+            report(e, file);
+        }
+        if (stop_requested) {
+            print_error(stop_line);
+            break;
+        }
+    }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/output.h"
+#include "text/exceptions.h"
 #include "text/string.h"
 
 class filer {
@@ -33,6 +35,17 @@ private:
     bool valid_ = false;
     string current_;
 };
+
+// Hands every file of dir that matches mask, as dir + "/" + its name, to
+// handle, in the order the search yields them. A General_Ex of one file is
+// written as an error line by report (by default naming the file,
+// print_exception_in) and the walk goes on; once stop_requested is set the
+// walk ends after the file in hand, with the error line stop_line. Throws
+// the filer's Ex_Errno when dir cannot be read.
+using file_error_report = void (*)(const General_Ex& e, const string& file);
+void for_each_file_guarded(const string& dir, const char* mask, const char* stop_line,
+                           const std::function<void(const string& file)>& handle,
+                           file_error_report report = print_exception_in);
 
 // A name from template (its '?' filled with digits) that does not exist yet.
 // Throws Ex_Fail ("I've tried enough!") after 100 existing candidates.

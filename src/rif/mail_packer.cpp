@@ -107,19 +107,8 @@ addr first_hop(const rif_node& node, const addr& to, const string& message) {
 
 void pack_mail(const rif_node& node, const string& dir) {
     print_notice("Packing mail in " + dir);
-    filer found(dir, "*.msg");
-    for (; found.valid(); found.next()) {
-        const string message = dir + "/" + found.name();
-        try {
-            pack_msg(node, message);
-        } catch (const General_Ex& e) {
-            print_exception_in(e, message);
-        }
-        if (stop_requested) {
-            print_error("Vask execution shut down by signal or ^C");
-            break;
-        }
-    }
+    for_each_file_guarded(dir, "*.msg", "Vask execution shut down by signal or ^C",
+                          [&](const string& message) { pack_msg(node, message); });
 }
 
 void pack_msg(const rif_node& node, const string& file) {

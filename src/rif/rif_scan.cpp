@@ -4,25 +4,16 @@
 
 #include "core/filer.h"
 #include "core/output.h"
-#include "core/run_state.h"
 #include "fs/desc.h"
 #include "text/exceptions.h"
 
 void scan_rifs(const rif_node& node, const string& dir) {
-    filer found(dir, "rif*.ri?");
-    for (; found.valid(); found.next()) {
-        string file = dir + "/" + found.name();
-        print_debug("Looking at: " + file);
-        try {
-            process_rif(node, file);
-        } catch (const General_Ex& e) {
-            print_exception_in(e, file);
-        }
-        if (stop_requested) {
-            print_error("Vask execution shut down by signal or ^C, unprocessed rifs left.");
-            break;
-        }
-    }
+    for_each_file_guarded(dir, "rif*.ri?",
+                          "Vask execution shut down by signal or ^C, unprocessed rifs left.",
+                          [&](const string& file) {
+                              print_debug("Looking at: " + file);
+                              process_rif(node, file);
+                          });
 }
 
 namespace {

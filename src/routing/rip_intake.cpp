@@ -39,24 +39,18 @@ void acknowledge(const char* what, const rip& r) {
 
 }  // namespace
 
+// A RIP handled in this pass is passed over until its deletion has ended.
 void rip_intake::scan_rips(const string& dir, rip_origin origin) {
-    filer found(dir, "rip*.rip");
-    for (; found.valid(); found.next()) {
-        string path = dir + "/" + found.name();
-        if (handled_names_.count(path.c_str())) continue;
-        print_debug("Looking at: " + path);
-        try {
-            do_one_rip(path, origin);
-            handled_.push_back(path);
-            handled_names_.insert(path.c_str());
-        } catch (const General_Ex& e) {
-            print_exception(e);
-        }
-        if (stop_requested) {
-            print_error("Vask execution shut down by signal or ^C, unprocessed rips left.");
-            break;
-        }
-    }
+    for_each_file_guarded(dir, "rip*.rip",
+                          "Vask execution shut down by signal or ^C, unprocessed rips left.",
+                          [&](const string& path) {
+                              if (handled_names_.count(path.c_str())) return;
+                              print_debug("Looking at: " + path);
+                              do_one_rip(path, origin);
+                              handled_.push_back(path);
+                              handled_names_.insert(path.c_str());
+                          },
+                          [](const General_Ex& e, const string&) { print_exception(e); });
     if (scans_until_safety_save_-- <= 0) {
         scans_until_safety_save_ = scans_between_safety_saves;
         print_debug("  Saving database for safety reasons");
