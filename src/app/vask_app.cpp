@@ -217,18 +217,11 @@ void VaskApp::finish() {
 void VaskApp::send_rip_to_link(const rip& r, const vask::link& l, bool check) {
     if (check && refused_by_link(r, l)) return;
     if (!cfg.ZIPCMD_set) {
-        rip_bundles.add_text(head_for_link(r, l), tail_for_links(r), l.address);
+        rip_bundles.add_text(head_for_link(r, l), r.tail_text(), l.address);
         return;
     }
     string name = write_rip_for_link(r, l, false);
     if (!name.empty()) rip_bundles.add(name, l.address);
-}
-
-std::shared_ptr<const port::deflated_text> VaskApp::tail_for_links(const rip& r) {
-    const bool kept = tail_ && offered() == &r && tail_offer_ == offer_number();
-    if (!kept) tail_ = port::deflate_text(r.tail_text());
-    tail_offer_ = offered() == &r ? offer_number() : 0;
-    return tail_;
 }
 
 // A route loss made here is handled as if it had come from a link. A loss

@@ -14,7 +14,6 @@
 #include "links/link.h"
 #include "links/links.h"
 #include "links/outgoing_bundles.h"
-#include "port/zip_deflated.h"
 #include "routing/approve.h"
 #include "rif/msgid_base.h"
 #include "rif/rif_node.h"
@@ -50,12 +49,6 @@ public:
     msgid_base msgids;
 
 private:
-    // The tail of r's text (see rip::tail_text), made and deflated once for
-    // all the links of an offer.
-    std::shared_ptr<const port::deflated_text> tail_for_links(const rip& r);
-    std::shared_ptr<const port::deflated_text> tail_;
-    unsigned long tail_offer_ = 0;
-
     // Held from the first successful attempt until finish() is done.
     std::optional<ilock> run_lock;
 

@@ -90,12 +90,6 @@ void links::got_ping(const rip& r) {
 
 void links::foreach(const rip& r, bool check) {
     ensure_loaded();
-    struct offer {
-        const rip*& offered;
-        offer(const rip*& slot, const rip& r) : offered(slot) { offered = &r; }
-        ~offer() { offered = nullptr; }
-    } on_offer(offered_, r);
-    ++offers_;
     bool failed = false;
     for (size_t i = 0; i < records.size(); ++i) {
         try {

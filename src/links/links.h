@@ -51,15 +51,6 @@ public:
     std::vector<vask::link> records;  // in "links.cfg" order, duplicates kept
     bool loaded = false;
 
-protected:
-    // The RIP foreach is offering (null outside an offer) and the number of
-    // that offer: what a link's copy makes of the RIP, the same for every
-    // link, may be kept for the links after it.
-    const rip* offered() const { return offered_; }
-    unsigned long offer_number() const { return offers_; }
-
 private:
     void require_loaded(const char* where) const;
-    const rip* offered_ = nullptr;
-    unsigned long offers_ = 0;
 };

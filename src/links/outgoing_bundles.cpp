@@ -110,8 +110,13 @@ void zip_list::add(const string& name, const addr& to) { bundle_for(to).ripnames
 
 // A link's RIPs held in memory leave as a bundle of their own once they
 // reach held_limit, so a pass with many RIPs holds little of them at once.
-void zip_list::add_text(std::string head, std::shared_ptr<const port::deflated_text> tail,
-                        const addr& to) {
+std::shared_ptr<const port::deflated_text> zip_list::deflated_tail(std::string tail) {
+    if (!last_tail_ || last_tail_->text != tail) last_tail_ = port::deflate_text(std::move(tail));
+    return last_tail_;
+}
+
+void zip_list::add_text(std::string head, std::string tail_text, const addr& to) {
+    std::shared_ptr<const port::deflated_text> tail = deflated_tail(std::move(tail_text));
     RipZip& bundle = bundle_for(to);
     bundle.held_bytes += head.size() + tail->text.size();
     bundle.members.push_back(port::zip_member{member_name(), std::move(head), std::move(tail)});

@@ -51,14 +51,11 @@ public:
     // Adds a RIP held in memory (its text) to the bundle of `to`. Once that
     // bundle holds held_limit bytes it is promised, packed and delivered at
     // once (the errors of zip and deliver pass through).
-    void add_text(std::string text, const addr& to) {
-        add_text(std::string(), port::deflate_text(std::move(text)), to);
-    }
-    // The same for the RIP whose text is head and then tail, the tail
-    // deflated already: a RIP passed on to every link differs between them
-    // only in its head, and its tail serves them all.
-    void add_text(std::string head, std::shared_ptr<const port::deflated_text> tail,
-                  const addr& to);
+    void add_text(std::string text, const addr& to) { add_text(std::string(), std::move(text), to); }
+    // The same for the RIP whose text is head and then tail: a RIP passed on
+    // to every link differs between them only in its head, so the tail is
+    // deflated once and serves every bundle while the same tail comes in.
+    void add_text(std::string head, std::string tail, const addr& to);
     static constexpr std::size_t held_limit = 256 * 1024;
     // Packs and delivers every bundle in the order opened; each bundle leaves
     // the list as it is handled. The bundles are promised in "Attach.Pnd"
@@ -72,7 +69,9 @@ public:
 
 private:
     RipZip& bundle_for(const addr& to);
+    std::shared_ptr<const port::deflated_text> deflated_tail(std::string tail);
     std::vector<RipZip> list;
+    std::shared_ptr<const port::deflated_text> last_tail_;  // the tail deflated last
 };
 
 // The words of ZIPCMD (split at blanks and tabs).

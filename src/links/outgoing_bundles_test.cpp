@@ -95,6 +95,37 @@ TEST_F(ZipListTest, RipsHeldInMemoryArePackedInProcessAndReadBack) {
     EXPECT_EQ(archive.extract(1, file("second"), error), EEXIST);  // never replaced
 }
 
+// A RIP passed on to three links: each bundle's member has its own head over
+// the one tail deflated once; another tail is deflated afresh. Each member
+// reads back whole.
+TEST_F(ZipListTest, ThreeLinksShareOneDeflatedTailUnderTheirOwnHeads) {
+    const addr c{string("2:5040/9")};
+    const std::string tail = "hops 2\npath 2:5020/1\nseenby 2:5020/1\n";
+    zip_list bundles;
+    bundles.add_text("to 2:5020/100\n", tail, a);
+    bundles.add_text("to 2:5030/7\n", tail, b);
+    bundles.add_text("to 2:5040/9\n", tail, c);
+    bundles.add_text("to 2:5040/9\n", "hops 3\n", c);
+    const std::vector<RipZip>& list = bundles.bundles();
+    ASSERT_EQ(list.size(), 3u);
+    const port::deflated_text* shared = list[0].members[0].tail.get();
+    EXPECT_EQ(list[1].members[0].tail.get(), shared);
+    EXPECT_EQ(list[2].members[0].tail.get(), shared);
+    EXPECT_NE(list[2].members[1].tail.get(), shared);
+    std::vector<string> rizes;
+    for (const RipZip& bundle : list) rizes.push_back(bundle.riz_name);
+    bundles.send();
+    const char* const heads[] = {"to 2:5020/100\n", "to 2:5030/7\n", "to 2:5040/9\n"};
+    for (int i = 0; i < 3; ++i) {
+        port::zip_reader archive;
+        std::string error;
+        ASSERT_EQ(archive.open(rizes[i].c_str(), error), 0) << error;
+        const std::string out = file("member" + std::to_string(i));
+        ASSERT_EQ(archive.extract(0, out, error), 0) << error;
+        EXPECT_EQ(read("member" + std::to_string(i)), heads[i] + tail);
+    }
+}
+
 // Held RIPs leave as soon as a link's bundle holds enough of them.
 TEST_F(ZipListTest, ABundleHoldingTheLimitLeavesAtOnce) {
     zip_list bundles;
