@@ -55,7 +55,7 @@ const fault_plan& plan() {
 
 // Read before main, so that the count is written after everything main
 // registers to run at exit (the log's last lines among it).
-const fault_plan& read_early = plan();
+[[maybe_unused]] const fault_plan& read_early = plan();
 
 bool counted(fault_kind kind) {
     const std::string& kinds = plan().kinds;
