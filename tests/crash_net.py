@@ -4,7 +4,7 @@ full of announcements (loose and in bundles) and of routed files and netmail
 
 build_template() makes it once; every run works on a copy of it. busy_copy()
 makes a copy in which the mailer keeps one link busy, so that the pass waits
-for it."""
+for it; small_copy() one with a few pieces of each kind of work."""
 import os
 import shutil
 import subprocess
@@ -168,18 +168,48 @@ def add_outgoing_mail(hub):
                             f"Hub netmail {n} to the far side", subject))
 
 
+# The crash test's runs do not sleep: a wait for the busy link is its tries
+# alone, one a second, and these many make it most of the pass's work.
+BUSY_SECONDS = 30
+
+
 def busy_copy(template, root):
     """A copy of the template as root/busy_template whose mailer holds 2:5020/3
-    busy: every delivery to it waits a second (BUSYWAIT 1) and is left
-    pending. Answers its directory."""
+    busy: every delivery to it waits BUSY_SECONDS and is left pending.
+    Answers its directory."""
     busy = os.path.join(root, "busy_template")
     shutil.copytree(template, busy)
     with open(os.path.join(busy, "vask.cfg"), "a") as f:
-        f.write("BUSYWAIT 1\n")
+        f.write(f"BUSYWAIT {BUSY_SECONDS}\n")
     os.makedirs(os.path.join(busy, "outbound"), exist_ok=True)
     with open(os.path.join(busy, BUSY_FLAG), "w") as f:
         f.write("binkd\n")
     return busy
+
+
+# Small pass: one announcement, one RIF and one netmail (the fourth, which
+# carries a file).
+SMALL_LINKS = 1
+SMALL_RIFS = 1
+SMALL_MAIL = ("4.msg",)
+
+
+def small_copy(template, root):
+    """A copy of the template as root/small_template with little work in it,
+    and no bundles. Answers its directory."""
+    small = os.path.join(root, "small_template")
+    shutil.copytree(template, small)
+    inbound = os.path.join(small, "inbound")
+    rips = sorted(n for n in os.listdir(inbound) if n.endswith(".rip"))
+    rifs = sorted(n for n in os.listdir(inbound) if n.endswith(".rif"))
+    keep = set(rips[::LOOSE_PER_LINK][:SMALL_LINKS] + rifs[:SMALL_RIFS])
+    for name in os.listdir(inbound):
+        if name not in keep:
+            os.remove(os.path.join(inbound, name))
+    for name in os.listdir(os.path.join(small, "mail")):
+        if name not in SMALL_MAIL:
+            os.remove(os.path.join(small, "mail", name))
+    return small
 
 
 def release_mailer(node_dir):

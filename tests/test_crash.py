@@ -1,7 +1,8 @@
-"""Crash safety of a processing pass: vask killed at eight points of a busy
-hub's pass (with bundles in-process, and again with zip and unzip), and at a
-few while the mailer keeps a link busy, and run again must leave what one
-undisturbed pass leaves."""
+"""Crash safety of a processing pass: vask ended at every fault point of a
+small pass, at eight of a busy hub's pass (with bundles in-process, and again
+with zip and unzip), and at a few while the mailer keeps a link busy, and run
+again must leave what one undisturbed pass leaves. The kills are exact: a
+vask built with VASK_FAULTS ends itself at the fault point it is given."""
 import os
 import shutil
 import tempfile
@@ -14,6 +15,7 @@ from crash_outcome import collect, compare
 POINTS, BUSY_POINTS, SEED = 8, 3, 1
 
 
+@unittest.skipIf(crash_harness.fault_build_missing(), crash_harness.fault_build_missing())
 class CrashAndRerun(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -44,6 +46,18 @@ class CrashAndRerun(unittest.TestCase):
         point = crash_harness.crash_point(self.template, self.work, "after_end", None, self.ref)
         self.assertFalse(point.landed)
         self.assertEqual(point.diffs, [])
+
+    def test_a_kill_at_every_point_of_a_small_pass_loses_nothing(self):
+        work = os.path.join(self.work, "small")
+        os.makedirs(work)
+        small = crash_net.small_copy(self.template, work)
+        ref = crash_harness.reference(small, work)
+        self.assertGreater(ref.points, 20, "the small pass changes files")
+        results = crash_harness.crash_at(small, work, ref, range(1, ref.points + 2))
+        self.assertEqual([p.at for p in results if not p.landed], [ref.points + 1],
+                         "every point but the one past the end ends the run")
+        report = [line for p in results if p.diffs for line in crash_harness.describe(p)]
+        self.assertEqual(report, [], "\n" + "\n".join(report))
 
     def test_planted_losses_are_found(self):
         node = os.path.join(self.work, "planted")
@@ -76,7 +90,7 @@ class CrashAndRerun(unittest.TestCase):
                 (external, crash_harness.reference(external, work), work)]
         results = [p for template, ref, place in runs
                    for p in crash_harness.crash_points(template, place, ref, POINTS, SEED)]
-        self.assertTrue(any(p.landed for p in results), "no kill landed on a running pass")
+        self.assertTrue(all(p.landed for p in results), "every kill lands on a running pass")
         report = [line for p in results if p.diffs for line in crash_harness.describe(p)]
         self.assertEqual(report, [], "\n" + "\n".join(report))
 
@@ -89,7 +103,7 @@ class CrashAndRerun(unittest.TestCase):
         ref = crash_harness.reference(busy, work)
         self.assertGreater(ref.waits, BUSY_POINTS, "the pass waits for the busy link")
         results = crash_harness.crash_points(busy, work, ref, BUSY_POINTS, SEED)
-        self.assertTrue(any(p.landed for p in results), "no kill landed on a running pass")
+        self.assertTrue(all(p.landed for p in results), "every kill lands on a running pass")
         report = [line for p in results if p.diffs for line in crash_harness.describe(p)]
         self.assertEqual(report, [], "\n" + "\n".join(report))
 

@@ -5,7 +5,6 @@ import glob
 import os
 import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
@@ -17,9 +16,12 @@ FLOW, FLAG = "139c0002.dlo", "139c0002.bsy"
 
 
 class BusyMailer(unittest.TestCase):
+    """Runs that wait a second (BUSYWAIT 1), or give up at once (BUSYWAIT 0)
+    where the outcome alone counts."""
+
     def setUp(self):
         self.a = make_node("2:5020/1", ["2:5020/2"], [route("2:5020/3.*@fidonet", B)],
-                           "BUSYWAIT 2")
+                           "BUSYWAIT 1")
         self.a.write("report.txt", "payload")
         os.makedirs(self.a.path("outbound"))
         self.a.write("outbound/" + FLAG, "binkd")
@@ -27,18 +29,20 @@ class BusyMailer(unittest.TestCase):
     def tearDown(self):
         self.a.cleanup()
 
+    def no_wait(self):
+        self.a.write("vask.cfg", self.a.read("vask.cfg").replace("BUSYWAIT 1", "BUSYWAIT 0"))
+
     def test_the_run_waits_while_the_mailer_holds_the_node(self):
-        release = threading.Timer(1.0, os.remove, [self.a.path("outbound", FLAG)])
-        release.start()
-        r = self.a.run("send", "report.txt", "2:5020/3")
-        release.join()
-        self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertIn("Mailer is busy with ./outbound/" + FLAG + ", waiting...", r.stderr)
+        code, stderr = while_waiting(self.a, lambda _: os.remove(self.a.path("outbound", FLAG)),
+                                     "send", "report.txt", "2:5020/3")
+        self.assertEqual(code, 0, stderr)
+        self.assertIn("Mailer is busy with ./outbound/" + FLAG + ", waiting...", stderr)
         self.assertEqual(len(flow_lines(self.a, FLOW)), 1)
         self.assertFalse(self.a.exists("outbound/" + FLAG), "the run removes its own flag")
         self.assertFalse(self.a.exists("Attach.Pnd"))
 
     def test_a_node_kept_busy_is_attached_by_a_later_run(self):
+        self.no_wait()
         r = self.a.run("send", "report.txt", "2:5020/3")
         self.assertIn("Warning: The mailer keeps ./outbound/" + FLAG + " busy, ", r.stderr)
         self.assertIn(" is left pending", r.stderr)
@@ -47,7 +51,7 @@ class BusyMailer(unittest.TestCase):
         [rif] = os.listdir(self.a.path("routed"))
         self.assertIn(self.a.path("routed", rif), self.a.read("Attach.Pnd"))
 
-        r = self.a.run("send", "report.txt", "2:5020/3")  # still busy: both wait
+        r = self.a.run("send", "report.txt", "2:5020/3")  # still busy: both pending
         self.assertEqual(len(self.a.read("Attach.Pnd").splitlines()), 2)
         os.remove(self.a.path("outbound", FLAG))
         r = self.a.run()
@@ -72,11 +76,14 @@ class BusyMailer(unittest.TestCase):
         self.assertEqual(len(flow_lines(self.a, FLOW)), 1)
         self.assertFalse(self.a.exists("outbound/" + FLAG))
 
-    def test_a_flag_of_a_running_process_is_waited_for(self):
+    def test_a_flag_of_a_running_process_is_respected(self):
+        self.no_wait()
         self.a.write("outbound/" + FLAG, f"vask {os.getpid()}\n")
         r = self.a.run("send", "report.txt", "2:5020/3")
+        self.assertNotIn("Removing busy flag", r.stderr)
         self.assertIn("is left pending", r.stderr)
         self.assertEqual(flow_lines(self.a, FLOW), [])
+        self.assertEqual(self.a.read("outbound/" + FLAG), f"vask {os.getpid()}\n")
 
 
 class KilledRun(unittest.TestCase):
@@ -160,8 +167,9 @@ class KilledRun(unittest.TestCase):
         self.assertFalse(self.b.exists("inbound/unpack.tmp") or self.b.exists("unpack.tmp"))
 
 
-def kill_while_waiting(node, *words):
-    """Runs vask in node and kills it (SIGKILL) once it waits for a busy flag."""
+def while_waiting(node, action, *words):
+    """Runs vask in node, does action(process) once it waits for a busy flag
+    and lets it end; answers its exit code and its output."""
     with tempfile.NamedTemporaryFile("w+") as log:
         proc = subprocess.Popen([VASK, *words], cwd=node.dir, env=dict(os.environ, TZ="UTC"),
                                 stdout=log, stderr=log)
@@ -171,9 +179,15 @@ def kill_while_waiting(node, *words):
                 proc.kill()
                 proc.wait()
                 raise AssertionError("vask did not wait:\n" + open(log.name).read())
-            time.sleep(0.05)
-        proc.kill()
+            time.sleep(0.01)
+        action(proc)
         proc.wait()
+        return proc.returncode, open(log.name).read()
+
+
+def kill_while_waiting(node, *words):
+    """Runs vask in node and kills it (SIGKILL) once it waits for a busy flag."""
+    while_waiting(node, lambda proc: proc.kill(), *words)
 
 
 def attached_bundles(node):

@@ -10,12 +10,13 @@
 #include "core/output.h"
 #include "links/deliver.h"
 #include "links/outbound.h"
+#include "port/clock.h"
 #include "port/files.h"
 #include "store/route.h"
 
 namespace {
 
-long long age_of(const route& r) { return static_cast<long long>(std::time(nullptr)) - r.stamp; }
+long long age_of(const route& r) { return static_cast<long long>(port::now()) - r.stamp; }
 
 string number_text(long long n) {
     string text;

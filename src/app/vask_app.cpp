@@ -20,6 +20,7 @@
 #include "links/pending.h"
 #include "links/ping.h"
 #include "links/rip_for_link.h"
+#include "port/clock.h"
 #include "port/durable.h"
 #include "port/files.h"
 #include "port/process.h"
@@ -264,7 +265,7 @@ void VaskApp::announce_and_ping(bool announce_now, bool ping_now) {
     if (stop_requested) return;
     guarded(nullptr, 0, [&] {
         if (ping_now || ping_due()) {
-            pinged_at_ = std::time(nullptr);
+            pinged_at_ = port::now();
             ping();
         }
     });

@@ -7,6 +7,7 @@
 #include "text/exceptions.h"
 #include "core/output.h"
 #include "core/run_state.h"
+#include "port/clock.h"
 #include "port/dir.h"
 #include "port/files.h"
 #include "port/process_id.h"
@@ -66,10 +67,10 @@ string tempFileName(const string& name_template) {
 string first_free_name(const string& name_template,
                        const std::function<bool(const string&)>& take) {
     temp_seed += 20485;
-    unsigned accumulator = static_cast<unsigned>(std::time(nullptr));
+    unsigned accumulator = static_cast<unsigned>(port::now());
     if (!name_template.empty()) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            accumulator += static_cast<unsigned>(std::time(nullptr)) + temp_seed;
+            accumulator += static_cast<unsigned>(port::now()) + temp_seed;
             string candidate = name_template.substr(0, 600);
             string digits;
             digits.print("%u", accumulator % 99999);

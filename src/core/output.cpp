@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/config.h"
+#include "port/clock.h"
 #include "port/files.h"
 
 run_statistics stats;
@@ -58,7 +59,7 @@ void write_line(const level& lv, const string& text) {
 // "22 Dec 14:02:07 ", as the mailer's log has it; empty without LOGTIME.
 std::string log_time() {
     if (!cfg.LOGTIME) return "";
-    std::time_t now = std::time(nullptr);
+    std::time_t now = port::now();
     std::tm local{};
     localtime_r(&now, &local);
     char text[32];
@@ -162,7 +163,7 @@ void open_log(const string& path) {
     if (log_stream) std::fclose(log_stream);
     log_stream = f;
     cfg.log_open = true;
-    std::time_t now = std::time(nullptr);
+    std::time_t now = port::now();
     std::fprintf(log_stream, "\n--- Started: %s", std::asctime(std::localtime(&now)));
     std::fwrite(early_lines.data(), 1, early_lines.size(), log_stream);
     forget_early_lines();

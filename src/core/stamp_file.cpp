@@ -7,6 +7,7 @@
 #include "text/exceptions.h"
 #include "text/number.h"
 #include "core/text_file.h"
+#include "port/clock.h"
 #include "port/files.h"
 
 bool read_stamp_file(const string& name, long long& value) {
@@ -20,7 +21,7 @@ bool read_stamp_file(const string& name, long long& value) {
     } catch (const General_Ex&) {
         return true;
     }
-    long long latest = static_cast<long long>(std::time(nullptr)) + 86400;
+    long long latest = static_cast<long long>(port::now()) + 86400;
     leading_number_in(text, 0, latest, value);
     return true;
 }

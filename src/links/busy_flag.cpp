@@ -7,9 +7,9 @@
 
 #include "core/config.h"
 #include "core/output.h"
+#include "port/clock.h"
 #include "port/file_handle.h"
 #include "port/files.h"
-#include "port/process.h"
 #include "port/process_id.h"
 
 namespace {
@@ -71,7 +71,7 @@ int busy_flag::wait_for_flag() const {
     if (err != EEXIST || cfg.BUSYWAIT <= 0) return err;
     print_notice("Mailer is busy with " + name_ + ", waiting...");
     for (int waited = 0; err == EEXIST && waited < cfg.BUSYWAIT; ++waited) {
-        port::sleep_seconds(1);
+        port::sleep_ms(1000);
         err = try_once();
     }
     return err;

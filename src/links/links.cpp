@@ -10,6 +10,7 @@
 
 #include "text/exceptions.h"
 #include "core/output.h"
+#include "port/clock.h"
 
 links::~links() = default;
 
@@ -80,7 +81,7 @@ void links::got_ping(const rip& r) {
     if (!std::strstr(l->link_flags.c_str(), "PING")) l->link_flags += "PING";
     string sender;
     r.capas.parse(sender, l->capabilities);
-    std::time_t now = std::time(nullptr);
+    std::time_t now = port::now();
     l->last_ping = static_cast<long>(now);
     string line;
     line.print("Average ping time is %ld seconds",

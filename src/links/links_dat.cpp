@@ -13,6 +13,7 @@
 #include "text/number.h"
 #include "core/output.h"
 #include "core/text_file.h"
+#include "port/clock.h"
 #include "port/files.h"
 
 // A node's first run finds neither file: it starts with nothing learned, and
@@ -74,7 +75,7 @@ void links::add_base(string line) {
     std::array<int, 10> delays{};
     for (int& delay : delays)
         delay = static_cast<int>(next_number(line, whole, INT_MIN, INT_MAX));
-    long long latest = static_cast<long long>(std::time(nullptr)) + 86400;
+    long long latest = static_cast<long long>(port::now()) + 86400;
     long last_ping = static_cast<long>(next_number(line, whole, 0, latest));
     string capabilities = next_word(line, whole).substr(1, 0);
     string flags = next_word(line, whole).substr(1, 0);

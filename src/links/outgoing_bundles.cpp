@@ -14,6 +14,7 @@
 #include "links/deliver.h"
 #include "links/pending.h"
 #include "links/rip_for_link.h"
+#include "port/clock.h"
 #include "port/files.h"
 #include "port/process.h"
 
@@ -33,7 +34,7 @@ namespace {
 // A member name, unique within its bundle; the count starts at a number of
 // the clock, as new file names do.
 std::string member_name() {
-    static unsigned count = static_cast<unsigned>(std::time(nullptr));
+    static unsigned count = static_cast<unsigned>(port::now());
     char name[16];
     std::snprintf(name, sizeof name, "rip%05u.rip", count++ % 100000);
     return name;

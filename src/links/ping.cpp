@@ -10,6 +10,7 @@
 #include "core/output.h"
 #include "links/links.h"
 #include "core/stamp_file.h"
+#include "port/clock.h"
 #include "port/files.h"
 
 namespace {
@@ -19,7 +20,7 @@ string stamp_name() { return home_files::path(home_files::ping_stamp); }
 }  // namespace
 
 bool ping_due() {
-    long long now = static_cast<long long>(std::time(nullptr));
+    long long now = static_cast<long long>(port::now());
     long long last = -1;
     if (!read_stamp_file(stamp_name(), last)) {
         print_warning("No ping time stamp found. Running for the first time?");

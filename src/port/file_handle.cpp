@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "port/fault.h"
 #include "port/files.h"
 
 namespace port {
@@ -39,6 +40,8 @@ file_handle& file_handle::operator=(file_handle&& other) noexcept {
 
 int file_handle::open(const std::string& name, open_mode mode) {
     close();
+    if (mode == open_mode::create_new || mode == open_mode::create_always)
+        fault_point(fault_kind::create);
     int fd = ::open(native(name).c_str(), open_flags(mode) | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     fd_ = fd;
@@ -61,6 +64,7 @@ int file_handle::read_at(long long offset, void* buffer, size_t n, size_t& got) 
 }
 
 int file_handle::write_at(long long offset, const void* buffer, size_t n) {
+    fault_point(fault_kind::write);
     const char* in = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < n) {
@@ -83,10 +87,14 @@ int file_handle::size(long long& out) const {
 }
 
 int file_handle::truncate(long long length) {
+    fault_point(fault_kind::write);
     return ftruncate(fd_, static_cast<off_t>(length)) == 0 ? 0 : errno;
 }
 
-int file_handle::sync() { return fsync(fd_) == 0 ? 0 : errno; }
+int file_handle::sync() {
+    fault_point(fault_kind::sync);
+    return fsync(fd_) == 0 ? 0 : errno;
+}
 
 int file_handle::close() {
     if (fd_ < 0) return 0;

@@ -10,6 +10,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "port/fault.h"
+
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
 #endif
@@ -130,16 +132,29 @@ std::string native(const std::string& name) {
     return out;
 }
 
+namespace {
+
+// Every mode but "r" and "rb" may create or change the file.
+void stream_point(const char* mode) {
+    if (mode[0] != 'r' || std::string(mode).find('+') != std::string::npos)
+        fault_point(fault_kind::create);
+}
+
+}  // namespace
+
 FILE* open_stream(const std::string& name, const char* mode) {
+    stream_point(mode);
     return fopen(native(name).c_str(), mode);
 }
 
 int open_stream(const std::string& name, const char* mode, FILE*& out) {
+    stream_point(mode);
     out = fopen(native(name).c_str(), mode);
     return out ? 0 : errno;
 }
 
 int close_stream(FILE* f) {
+    fault_point(fault_kind::write);
     bool failed_before = ferror(f) != 0;
     errno = 0;
     int flushed = fflush(f);
@@ -150,16 +165,19 @@ int close_stream(FILE* f) {
 }
 
 int remove_file(const std::string& name) {
+    fault_point(fault_kind::unlink);
     return result(unlink(native(name).c_str()));
 }
 
 int remove_tree(const std::string& name) {
+    fault_point(fault_kind::unlink);
     std::error_code error;
     std::filesystem::remove_all(native(name), error);
     return error.value();
 }
 
 int rename_noreplace(const std::string& from, const std::string& to) {
+    fault_point(fault_kind::rename);
     std::string f = native(from), t = native(to);
     if (syscall(SYS_renameat2, AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(),
                 RENAME_NOREPLACE) == 0)
@@ -180,6 +198,7 @@ int rename_by_link(const std::string& from, const std::string& to) {
 }
 
 int make_dir(const std::string& name) {
+    fault_point(fault_kind::mkdir);
     return result(mkdir(native(name).c_str(), 0777));
 }
 
@@ -227,6 +246,7 @@ int file_size(const std::string& name, long long& out) {
 }
 
 int create_or_truncate(const std::string& name) {
+    fault_point(fault_kind::create);
     int fd = open(native(name).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC,
                   0666);
     if (fd < 0) return errno;
@@ -273,6 +293,7 @@ std::string absolute_path(const std::string& name) {
 }
 
 int copy_file(const std::string& from, const std::string& to) {
+    fault_point(fault_kind::create);
     // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
     int in = open(native(from).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) return errno;
@@ -299,6 +320,7 @@ int copy_file(const std::string& from, const std::string& to) {
 
 int set_xattr(const std::string& name, const std::string& attr,
               const std::string& value) {
+    fault_point(fault_kind::write);
     return result(setxattr(native(name).c_str(), attr.c_str(), value.data(),
                            value.size(), 0));
 }

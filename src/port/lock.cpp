@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "port/fault.h"
 #include "port/files.h"
 
 namespace port {
@@ -25,6 +26,7 @@ bool still_named_by(int handle, const std::string& path) {
 
 int lock_file_open(const std::string& name, int& fd) {
     std::string path = native(name);
+    fault_point(fault_kind::create);
     int handle = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (handle < 0) return errno;
     if (flock(handle, LOCK_EX | LOCK_NB) != 0) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "port/clock.h"
 #include "port/files.h"
 
 namespace port {
@@ -110,10 +111,6 @@ int run_argv(const std::vector<std::string>& argv) {
     return spawn(pointers[0], pointers.data(), true);
 }
 
-// What was said before the wait is shown during it.
-void sleep_seconds(unsigned seconds) {
-    fflush(nullptr);
-    sleep(seconds);
-}
+void sleep_seconds(unsigned seconds) { sleep_ms(seconds * 1000); }
 
 }  // namespace port

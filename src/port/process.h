@@ -33,8 +33,7 @@ int run_shell_in(const std::string& dir, const std::string& command);
 // An empty argv gives -1 with errno EINVAL.
 int run_argv(const std::vector<std::string>& argv);
 
-// Sleeps for the given seconds, returning early when a signal handler runs
-// (the stop signals of signals.h). Buffered output is written first.
+// sleep_ms of clock.h, in seconds.
 void sleep_seconds(unsigned seconds);
 
 }  // namespace port

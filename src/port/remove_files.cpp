@@ -3,12 +3,17 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "port/fault.h"
 
 namespace port {
 
@@ -38,16 +43,17 @@ std::thread thread_without_signals(Work work) {
     }
 }
 
+// The fault point of a bulk removal is passed once, by the calling thread,
+// so that the points of a run come in the same order every time.
 void remove_every(const std::vector<std::string>& names, std::vector<int>& errors,
                   std::size_t first, std::size_t step) {
-    for (std::size_t i = first; i < names.size(); i += step) errors[i] = remove_file(names[i]);
+    for (std::size_t i = first; i < names.size(); i += step)
+        errors[i] = unlink(native(names[i]).c_str()) == 0 ? 0 : errno;
 }
-
-}  // namespace
 
 // Helper threads take every fourth name each; when no thread can be had the
 // calling one deletes what is left to it.
-std::vector<int> remove_files(const std::vector<std::string>& names) {
+std::vector<int> remove_all_of(const std::vector<std::string>& names) {
     std::vector<int> errors(names.size(), 0);
     const std::size_t step = names.size() < shared_from ? 1 : most_threads;
     std::vector<std::thread> helpers;
@@ -66,13 +72,21 @@ std::vector<int> remove_files(const std::vector<std::string>& names) {
     return errors;
 }
 
+}  // namespace
+
+std::vector<int> remove_files(const std::vector<std::string>& names) {
+    fault_point(fault_kind::unlink);
+    return remove_all_of(names);
+}
+
 void background_removal::start(std::vector<std::string> names) {
     wait();
     names_ = std::move(names);
+    fault_point(fault_kind::unlink);
     try {
-        worker_ = thread_without_signals([this] { errors_ = remove_files(names_); });
+        worker_ = thread_without_signals([this] { errors_ = remove_all_of(names_); });
     } catch (const std::system_error&) {
-        errors_ = remove_files(names_);
+        errors_ = remove_all_of(names_);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "port/clock.h"
+#include "port/fault.h"
 #include "port/files.h"
 #include "port/zip_deflated.h"
 
@@ -60,7 +62,7 @@ int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::s
     zip_error_fini(&e);
     zip_source_keep(memory);
     int err = 0;
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = port::now();
     for (std::size_t i = 0; !err && i < members.size(); ++i)
         err = add_member(z, members[i], now, error);
     if (!err && zip_close(z) != 0) err = fail(error, zip_strerror(z));
@@ -91,12 +93,14 @@ int write_zip(const std::string& name, const std::vector<zip_member>& members,
     int err = build_zip(members, bytes, error);
     if (err) return err;
     const std::string scratch = name + ".tmp";
+    fault_point(fault_kind::create);
     ::unlink(native(scratch).c_str());
     int fd = ::open(native(scratch).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = "can't create " + scratch;
         return errno;
     }
+    fault_point(fault_kind::write);
     err = write_all(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 && !err) err = errno;
     if (!err) err = rename_noreplace(scratch, name);
@@ -145,6 +149,7 @@ void zip_reader::entry(int i, std::string& name, bool& plain_file) const {
 int zip_reader::extract(int i, const std::string& to, std::string& error) {
     zip_file_t* member = zip_fopen_index(as_zip(archive_), static_cast<zip_uint64_t>(i), 0);
     if (!member) return fail(error, zip_strerror(as_zip(archive_)));
+    fault_point(fault_kind::create);
     int fd = ::open(native(to).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         int err = errno;

@@ -10,6 +10,7 @@
 #include "core/filer.h"
 #include "core/output.h"
 #include "fs/copy.h"
+#include "port/clock.h"
 #include "rif/file_names.h"
 
 namespace {
@@ -84,7 +85,7 @@ void write_tail(const rif& r, rif_stream& stream, const addr& self) {
     stream.position = size;
     putlong(stream, tail);
     string now;
-    now.print("%ld", static_cast<long>(std::time(nullptr)));
+    now.print("%ld", static_cast<long>(port::now()));
     append_text(stream, '!', "I=AM=RIF!", tail);
     if (r.type != RIF_MAIL) append_text(stream, 'N', last_component(r.name), tail);
     append_text(stream, 'F', r.from.to_string(), tail);

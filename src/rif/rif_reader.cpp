@@ -7,6 +7,7 @@
 
 #include "text/exceptions.h"
 #include "core/output.h"
+#include "port/clock.h"
 #include "text/number.h"
 
 namespace {
@@ -82,7 +83,7 @@ void rif::load(const string& file, const addr& self) {
     if (open_rif_stream(stream, file, port::open_mode::read_only) != 0)
         throw Ex_Fail("rif::load", "Can't open file", file);
     relay_path.clear();
-    created = static_cast<int32_t>(std::time(nullptr));
+    created = static_cast<int32_t>(port::now());
     flags = "";
     load_marks seen;
     seek_to_tail(stream);

@@ -13,6 +13,7 @@
 #include "port/files.h"
 #include "core/stamp_file.h"
 #include "core/text_file.h"
+#include "port/clock.h"
 #include "store/rip.h"
 
 namespace {
@@ -82,7 +83,7 @@ bool file_is_newer(const string& name, std::time_t t) {
 }
 
 bool announce_due() {
-    std::time_t now = std::time(nullptr);
+    std::time_t now = port::now();
     long long last = -1;
     if (!read_stamp_file(stamp_name(), last)) {
         print_warning("No annonce time stamp found. Running for the first time?");
@@ -103,12 +104,12 @@ bool announce_due() {
 
 void announce_own_address(const addr& a) {
     rip r = own_ad(a);
-    r.set_created(std::time(nullptr));
+    r.set_created(port::now());
     r.save_to_dir(cfg.DIR);
 }
 
 rip advertisement_of_line(const string& line) {
-    std::time_t when = std::time(nullptr);
+    std::time_t when = port::now();
     string first, rest;
     line.parse(first, rest);
     rip r = own_ad(addr(first));
@@ -141,7 +142,7 @@ void announce_file(const string& name) {
 }
 
 std::time_t announce() {
-    const std::time_t when = std::time(nullptr);
+    const std::time_t when = port::now();
     for (const addr& a : own_addresses) {
         print_info("Announcing our address: " + a.to_string());
         try {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/config.h"
+#include "port/clock.h"
 #include "text/exceptions.h"
 #include "port/dir.h"
 #include "port/files.h"
@@ -97,22 +98,14 @@ TEST_F(AnnounceTest, FirstRunAnnouncesEveryOwnAddressAndAnswersItsTimeForTheStam
 }
 
 TEST_F(AnnounceTest, ThePeriodMustBeExceeded) {
-    // Retried when the clock ticks between writing the stamp and the test.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::time_t now = std::time(nullptr);
-        write_stamp(now - 604800);
-        bool exactly_period = announce_due();
-        write_stamp(now - 604801);
-        testing::internal::CaptureStderr();
-        bool one_second_more = announce_due();
-        std::string out = testing::internal::GetCapturedStderr();
-        if (std::time(nullptr) != now) continue;
-        EXPECT_FALSE(exactly_period);
-        EXPECT_TRUE(one_second_more);
-        EXPECT_EQ(out, "*** Initiating regular announce\n");
-        return;
-    }
-    FAIL() << "the clock kept ticking";
+    const std::time_t now = 1700000000;
+    port::set_fake_time(now);
+    write_stamp(now - 604800);
+    EXPECT_FALSE(announce_due());
+    write_stamp(now - 604801);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(announce_due());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "*** Initiating regular announce\n");
 }
 
 TEST_F(AnnounceTest, AChangedAdFileMakesItDueButOnlyOwnAddressesAreAnnounced) {

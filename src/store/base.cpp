@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "text/exceptions.h"
 #include "core/output.h"
+#include "port/clock.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool base::check_rip(const rip& ad) {
         ++stats.rips_new;
         return true;
     }
-    std::time_t now = std::time(nullptr), created = 0;
+    std::time_t now = port::now(), created = 0;
     bool age_known = ad.created_time(created);
     std::time_t age = now - created;
     bool found = false, covered = false, replaced = false;
@@ -75,7 +76,7 @@ bool base::check_rip(const rip& ad) {
 
 void base::add_rip(const rip& ad) {
     if (cfg.DEBUG) print_info("Adding to database");
-    std::time_t now = std::time(nullptr);
+    std::time_t now = port::now();
     std::tm local{};
     localtime_r(&now, &local);
     route r;

@@ -22,6 +22,7 @@
 #include "text/words.h"
 #include "core/output.h"
 #include "core/text_file.h"
+#include "port/clock.h"
 #include "port/durable.h"
 #include "port/files.h"
 #include "port/memory.h"
@@ -156,7 +157,7 @@ route base::parse_line(const string& line) {
         throw Ex_Arg(where, "Base time format incorrect", line);
     std::string_view hops_word, stamp_word;
     next_word(rest, hops_word);
-    std::time_t now = std::time(nullptr);
+    std::time_t now = port::now();
     r.stamp = now;
     if (!rest.empty() && !read_stamp(rest, now, r.stamp))
         throw Ex_Arg(where, "Base stamp format incorrect", line);

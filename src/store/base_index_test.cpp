@@ -3,15 +3,14 @@
 // lookups must give the same answers, the same messages and the same base.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/config.h"
 #include "core/output.h"
+#include "port/clock.h"
 #include "store/base.h"
 #include "testing/home_fixture.h"
 #include "text/exceptions.h"
@@ -27,7 +26,7 @@ public:
 
     bool check_rip(const rip& ad) {
         if (routes.empty()) return true;
-        std::time_t now = std::time(nullptr), created = 0;
+        std::time_t now = port::now(), created = 0;
         bool age_known = ad.created_time(created);
         std::time_t age = now - created;
         bool covered = false, replaced = false;
@@ -165,14 +164,6 @@ protected:
         for (const route& r : b.routes) out.push_back(route_line(r).c_str());
         return out;
     }
-    // Both bases read the clock for their decisions, and some of those (an
-    // advertisement's age against a route's transit) tell nothing when they
-    // flip. A step starts early in a second, so that both read the same one.
-    static void start_early_in_a_second() {
-        using namespace std::chrono;
-        const auto into = system_clock::now().time_since_epoch() % seconds(1);
-        if (into > milliseconds(800)) std::this_thread::sleep_for(seconds(1) - into);
-    }
     static std::string found(const base& b, const addr& dest, bool rif_only) {
         try {
             return b.find_route(dest, rif_only).to_string().c_str();
@@ -183,13 +174,16 @@ protected:
 };
 
 TEST_F(BaseIndexTest, SameDecisionsMessagesAndOrderAsAWalkOverEveryRoute) {
+    // Both bases read the clock for their decisions, and some of those (an
+    // advertisement's age against a route's transit) tell nothing when they
+    // flip: the clock stands still, so that both read the same second.
     const std::time_t now = std::time(nullptr);
+    port::set_fake_time(now);
     for (int table = 0; table < 40; ++table) {
         base indexed;
         reference_base plain;
         fill(indexed, plain, now);
         for (int step = 0; step < 150; ++step) {
-            start_early_in_a_second();
             const int kind = pick({0, 0, 0, 1, 2});
             if (kind == 0) {
                 rip ad = advertisement(now);

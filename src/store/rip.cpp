@@ -10,6 +10,7 @@
 #include "text/number.h"
 #include "core/filer.h"
 #include "core/output.h"
+#include "port/clock.h"
 #include "port/files.h"
 
 namespace {
@@ -59,7 +60,7 @@ rip rip_from_this_node(unsigned char type) {
     r.type = type;
     r.from = r.to = r.creator = main_address;
     r.hops = 0;
-    r.set_created(std::time(nullptr));
+    r.set_created(port::now());
     return r;
 }
 

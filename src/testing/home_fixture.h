@@ -1,7 +1,8 @@
 // Test support: a scratch home directory that is also the current directory,
 // as during a run; fresh configuration defaults with DIR there, plain console
 // prefixes and the node 2:5020/1 as its only address; everything process-wide
-// (configuration, addresses, HOLD rules, statistics) put back afterwards.
+// (configuration, addresses, HOLD rules, statistics, the real clock) put
+// back afterwards.
 // Console output is captured per test when asked for.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include "core/config.h"
 #include "core/output.h"
 #include "links/rules.h"
+#include "port/clock.h"
 #include "port/files.h"
 #include "testing/scratch_dir.h"
 
@@ -36,6 +38,7 @@ protected:
         own_addresses = {main_address};
         hold_rules.clear();
         stats = run_statistics{};
+        port::use_real_clock();
     }
     void TearDown() override {
         if (capturing) testing::internal::GetCapturedStderr();
@@ -45,6 +48,7 @@ protected:
         own_addresses = saved_own;
         hold_rules = saved_hold;
         stats = saved_stats;
+        port::use_real_clock();
     }
 
     void capture() {

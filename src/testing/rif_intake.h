@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "port/clock.h"
 #include "testing/home_fixture.h"
 #include "port/files.h"
 #include "rif/rif_node.h"
@@ -67,7 +68,7 @@ protected:
         route r;
         r.dest = addr(dest);
         r.via = addr(via);
-        r.stamp = static_cast<long>(std::time(nullptr));
+        r.stamp = static_cast<long>(port::now());
         r.hops = 1;
         if (!rif_capable) r.minus_flags.insert("RIF");
         routes.append(r);
