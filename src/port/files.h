@@ -36,7 +36,9 @@ int close_stream(FILE* f);
 // Deletes a file (unlink). 0 or errno.
 int remove_file(const std::string& name);
 // Deletes the files, a large set by a few threads at once; the order of the
-// deletions is not kept. 0 or errno for each, in the order of names.
+// deletions is not kept. 0 or errno for each, in the order of names. The
+// helper threads see only std::string names: the system's string type
+// counts its references without atomics and must never be shared with them.
 std::vector<int> remove_files(const std::vector<std::string>& names);
 
 // remove_files on a helper thread, while the caller goes on.

@@ -9,10 +9,12 @@
 
 namespace port {
 
-// The stream is locked once for the chunk rather than once per byte, and
-// the bytes the stream holds already are searched and copied as a block
-// (through the glibc stream's read pointers, as gnulib's freadptr does);
-// getc refills the stream when they are used up.
+// The stream is locked once for the chunk rather than once per byte. With
+// glibc the bytes the stream holds already are searched and copied as a
+// block (through its read pointers, as gnulib's freadptr does); getc
+// refills the stream when they are used up. Elsewhere the chunk is read a
+// byte at a time.
+#ifdef __GLIBC__
 int read_line_chunk(FILE* f, char* buffer, int size) {
     int n = 0;
     flockfile(f);
@@ -38,6 +40,21 @@ int read_line_chunk(FILE* f, char* buffer, int size) {
     buffer[n] = '\0';
     return n;
 }
+#else
+int read_line_chunk(FILE* f, char* buffer, int size) {
+    int n = 0;
+    flockfile(f);
+    while (n < size - 1) {
+        int c = getc_unlocked(f);
+        if (c == EOF) break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    funlockfile(f);
+    buffer[n] = '\0';
+    return n;
+}
+#endif
 
 // Read without asking the size first: a short read of a regular file is its
 // end, so a small file costs one read, into a buffer on the stack.

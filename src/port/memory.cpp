@@ -17,6 +17,8 @@ const std::size_t large_page = 2u << 20;
 const std::size_t piece = 3u << 20;  // below the mmap threshold: from the heap
 const int most_pieces = 22;          // about 64 MiB
 const int fewest_pieces = 3;         // about 8 MiB
+// Heap bytes per byte of a route base file read into records.
+const std::size_t heap_per_file_byte = 3;
 
 // The heap is grown by the pieces, which lie end to end at its top; that
 // stretch is marked for large pages, filled in with pages in one call (a
@@ -60,13 +62,13 @@ void keep_freed_memory() {
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 }
 
-void expect_heap_growth(std::size_t bytes) {
+void expect_file_records(std::size_t file_bytes) {
 #ifndef VASK_SANITIZE
-    const std::size_t pieces = bytes / piece;
+    const std::size_t pieces = file_bytes * heap_per_file_byte / piece;
     if (pieces >= fewest_pieces)
         reserve_heap(static_cast<int>(std::min<std::size_t>(pieces, most_pieces)));
 #else
-    (void)bytes;
+    (void)file_bytes;
 #endif
 }
 

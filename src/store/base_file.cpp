@@ -29,10 +29,6 @@
 
 namespace {
 
-// A route in memory, with its place in the index, takes about three times
-// the bytes of its line.
-const std::size_t memory_per_base_byte = 3;
-
 string base_file(const char* suffix) { return home_files::path(home_files::route_base) + suffix; }
 
 void remove_quietly(const string& name) { port::remove_file(name.c_str()); }
@@ -95,7 +91,7 @@ void base::load() {
     stream_guard guard(in);
     long long size = 0;
     if (port::file_size(name.c_str(), size) == 0)
-        port::expect_heap_growth(static_cast<std::size_t>(size) * memory_per_base_byte);
+        port::expect_file_records(static_cast<std::size_t>(size));
     int unreadable = 0;
     const bool saved_form = read_lines(in, name, unreadable);
     if (unreadable > 0) keep_unreadable_base(name);

@@ -3,6 +3,9 @@
 // (exact, case-insensitive, domain), the line reader and writer used for
 // every text file, the word splitters and the "%0".."%9" template filler.
 //
+// The reference count is not atomic: a string, and every copy of it, belongs
+// to one thread. Helper threads (port/files.h) are handed std::string.
+//
 // Its code: string.cpp (the buffer, lines, words, templates),
 // string_compare.cpp (the comparisons), string_convert.cpp (case and
 // character-set conversion).
