@@ -87,9 +87,12 @@ bool read_plan(const char* name, std::vector<long>& sizes) {
     while (good && std::fscanf(f, "%31s", word) == 1) {
         char* end = nullptr;
         long size = std::strtol(word, &end, 10);
-        if (std::strcmp(word, "zip") == 0) sizes.push_back(zip_mark);
-        else if (*end == '\0' && size >= 0) sizes.push_back(size);
-        else good = false;
+        if (std::strcmp(word, "zip") == 0)
+            sizes.push_back(zip_mark);
+        else if (*end == '\0' && size >= 0)
+            sizes.push_back(size);
+        else
+            good = false;
     }
     std::fclose(f);
     if (!good) std::fprintf(stderr, "floor: bad line in plan %s\n", name);
@@ -169,8 +172,8 @@ bool measure(const char* result, char** argv) {
     if (::wait4(child, &status, 0, &usage) != child) return fail("can't wait for", argv[0]);
     double seconds = now_seconds() - start;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
-                 usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                 usage.ru_stime.tv_usec / 1e6;
     std::string line = std::to_string(seconds) + " " + std::to_string(code) + " " +
                        std::to_string(usage.ru_maxrss) + " " + std::to_string(cpu) + "\n";
     ::unlink(result);

@@ -5,8 +5,8 @@
 
 #include <cctype>
 
-#include "text/exceptions.h"
 #include "core/output.h"
+#include "text/exceptions.h"
 #include "text/number.h"
 
 addr main_address;
@@ -138,8 +138,7 @@ addr word_address(const string& text) {
 }
 
 addr::addr(const addr& other)
-    : zone(other.zone), net(other.net), node(other.node), point(other.point),
-      domain(other.domain) {
+    : zone(other.zone), net(other.net), node(other.node), point(other.point), domain(other.domain) {
     fill_defaults();
 }
 
@@ -245,24 +244,30 @@ wildness_level wildness(const string& word) {
     string w = upper(word);
     for (int i = 0; i < 5; ++i)
         if (w == words[i]) return static_cast<wildness_level>(i + 1);
-    throw Ex_Arg("wildness::wildness( string s )", "Invalid argument",
-                 "Unknown wildness: " + word);
+    throw Ex_Arg("wildness::wildness( string s )", "Invalid argument", "Unknown wildness: " + word);
 }
 
 bool fits(wildness_level level, const addr& a) {
     switch (level) {
-        case 5: if (!(a.domain == wildcard_domain())) return false; [[fallthrough]];
-        case 4: if (a.zone != -1) return false; [[fallthrough]];
-        case 3: if (a.net != -1) return false; [[fallthrough]];
-        case 2: if (a.node != -1) return false; [[fallthrough]];
+        case 5:
+            if (!(a.domain == wildcard_domain())) return false;
+            [[fallthrough]];
+        case 4:
+            if (a.zone != -1) return false;
+            [[fallthrough]];
+        case 3:
+            if (a.net != -1) return false;
+            [[fallthrough]];
+        case 2:
+            if (a.node != -1) return false;
+            [[fallthrough]];
         case 1: return a.point == -1 || a.point == 0;
         default: return true;
     }
 }
 
 bool our_aka_matches(const addr& a) {
-    if (own_addresses.empty())
-        throw Ex_Arg("our_aka_matches", "No our addresses defined", "");
+    if (own_addresses.empty()) throw Ex_Arg("our_aka_matches", "No our addresses defined", "");
     addr copy = a;
     for (const addr& own : own_addresses)
         if (matches(own, copy)) return true;

@@ -120,7 +120,8 @@ TEST_F(AddrTest, PartsOutsideTheirRangeAreRefused) {
         {"99999999999:1/1", "Number out of range in 99999999999"},
         {"2:65536/1", "Number out of range in 65536"},
         {"2:5020/1.65536", "Number out of range in 65536"},
-        {"2:5020/1.99999999999999999999999@fidonet", "Number out of range in 99999999999999999999999"},
+        {"2:5020/1.99999999999999999999999@fidonet",
+         "Number out of range in 99999999999999999999999"},
         {"2:5020/-1", "Non-digit in number -1"},
         {"-1:5020/1", "Non-digit in number -1"},
     };

@@ -100,7 +100,8 @@ bool pass_word(const string& word, run_request& request) {
 // The command of a word, with what follows it.
 command command_of(const string& word, const std::vector<string>& words, size_t& i) {
     if (word == "send") return with_arguments(command::word::send, words, i, 2, true);
-    if (word == "off" || word == "lost") return with_arguments(command::word::off, words, i, 1, true);
+    if (word == "off" || word == "lost")
+        return with_arguments(command::word::off, words, i, 1, true);
     if (word == "route") return with_arguments(command::word::route, words, i, 1, false);
     if (word == "routes") return routes_command(words, i);
     if (is_help_word(word)) return {command::word::help, string(), {}, true};
@@ -131,8 +132,6 @@ const char* missing_arguments_line(command::word what) {
         default: return "No address for ROUTE command given";
     }
 }
-
-
 
 void print_help() {
     static const char* const lines[] = {

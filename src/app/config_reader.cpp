@@ -11,12 +11,12 @@
 
 #include "addr/addr.h"
 #include "core/config.h"
-#include "text/exceptions.h"
-#include "text/number.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "links/rules.h"
 #include "port/files.h"
+#include "text/exceptions.h"
+#include "text/number.h"
 
 namespace {
 
@@ -58,13 +58,13 @@ keyword_action bool_setting(bool config_record::*field) {
 
 // A number option's value when it lies in min..max (no digits read as 0);
 // otherwise an error line naming the option, and false.
-bool number_in_range(const string& value, const string& keyword, long long min,
-                     long long max, int& number) {
+bool number_in_range(const string& value, const string& keyword, long long min, long long max,
+                     int& number) {
     long long read = 0;
     leading_number(value.c_str(), read);
     if (read < min || read > max) {
         config_error("Value (" + value + ") of numeric option (" + keyword +
-                    ") is out of range, ignored");
+                     ") is out of range, ignored");
         return false;
     }
     number = static_cast<int>(read);
@@ -105,14 +105,10 @@ keyword_action console_setting() {
 }
 
 keyword_action period_setting(int config_record::*field) {
-    return [field](const string& v, const string& k) {
-        cfg.*field = parse_period(v, k, 604800);
-    };
+    return [field](const string& v, const string& k) { cfg.*field = parse_period(v, k, 604800); };
 }
 
-void add_address(const string& value, const string&) {
-    own_addresses.push_back(addr(value));
-}
+void add_address(const string& value, const string&) { own_addresses.push_back(addr(value)); }
 
 void add_hold_rules(const string& value, const string&) {
     string rest = value, word;
@@ -174,7 +170,11 @@ const std::vector<keyword_row>& keyword_table() {
         {"ZIPCMD", command_setting(&C::ZIPCMD, &C::ZIPCMD_set)},
         {"UNZIPCMD", command_setting(&C::UNZIPCMD, &C::UNZIPCMD_set)},
         {"CMDLIMIT", set_cmdlimit},
-        {"MAP", [](const string& v, const string&) { cfg.MAP_set = true; cfg.MAP = v; }},
+        {"MAP",
+         [](const string& v, const string&) {
+             cfg.MAP_set = true;
+             cfg.MAP = v;
+         }},
         {"MAPFORMAT", text_setting(&C::MAPFORMAT)},
         {"PROCESSEDFLAG",
          [](const string& v, const string&) {
@@ -199,7 +199,8 @@ bool read_config_line(FILE* f, string& line) {
     size_t n = std::strlen(buffer);
     if (n == sizeof buffer - 1 && buffer[n - 1] != '\n') {
         int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {}
+        while ((c = std::fgetc(f)) != EOF && c != '\n') {
+        }
     }
     line = buffer;
     return true;
@@ -287,8 +288,7 @@ void parse_config() {
             throw;
         }
     }
-    if (own_addresses.empty())
-        throw Ex_Fail("parse_config", "Not a single address defined!", name);
+    if (own_addresses.empty()) throw Ex_Fail("parse_config", "Not a single address defined!", name);
     main_address = own_addresses.front();
 }
 
@@ -308,7 +308,7 @@ bool parse_bool(const string& value, const string& keyword) {
     for (const char* w : no)
         if (v == w) return false;
     config_error("Value (" + value + ") of boolean option (" + keyword +
-                ") is not 'Yes' or 'No', 'No' assumed");
+                 ") is not 'Yes' or 'No', 'No' assumed");
     return false;
 }
 
@@ -322,15 +322,20 @@ int parse_period(const string& value, const string& keyword, int fallback) {
     }
     long long factor = 86400;
     switch (*unit) {
-        case '\0': case 'd': case 'D': factor = 86400; break;
-        case 'h': case 'H': factor = 3600; break;
-        case 'm': case 'M': factor = 60; break;
-        case 's': case 'S': factor = 1; break;
+        case '\0':
+        case 'd':
+        case 'D': factor = 86400; break;
+        case 'h':
+        case 'H': factor = 3600; break;
+        case 'm':
+        case 'M': factor = 60; break;
+        case 's':
+        case 'S': factor = 1; break;
         default: config_error("Unknown modifier in " + keyword + ", days assumed");
     }
     if (number < 1 || number > INT_MAX / factor) {
         config_error("Value (" + value + ") of period option (" + keyword +
-                    ") is out of range, default assumed");
+                     ") is out of range, default assumed");
         return fallback;
     }
     return static_cast<int>(number * factor);

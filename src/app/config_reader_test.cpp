@@ -1,5 +1,5 @@
-#include "core/config.h"
 #include "app/config_reader.h"
+#include "core/config.h"
 #include "links/rules.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +46,15 @@ TEST_F(ConfigTest, Periods) {
         {"", 604800, "Error: Syntax error: \n"},
         {"24855d", 24855 * 86400, ""},
         {"2147483647s", 2147483647, ""},
-        {"24856d", 604800, "Error: Value (24856d) of period option (PINGPERIOD) is out of range, default assumed\n"},
-        {"999999999999999999d", 604800, "Error: Value (999999999999999999d) of period option (PINGPERIOD) is out of range, default assumed\n"},
-        {"0", 604800, "Error: Value (0) of period option (PINGPERIOD) is out of range, default assumed\n"},
-        {"-1h", 604800, "Error: Value (-1h) of period option (PINGPERIOD) is out of range, default assumed\n"},
+        {"24856d", 604800,
+         "Error: Value (24856d) of period option (PINGPERIOD) is out of range, default assumed\n"},
+        {"999999999999999999d", 604800,
+         "Error: Value (999999999999999999d) of period option (PINGPERIOD) is out of range, "
+         "default assumed\n"},
+        {"0", 604800,
+         "Error: Value (0) of period option (PINGPERIOD) is out of range, default assumed\n"},
+        {"-1h", 604800,
+         "Error: Value (-1h) of period option (PINGPERIOD) is out of range, default assumed\n"},
         {"-", 604800, "Error: Syntax error: -\n"},
     };
     for (const auto& c : cases) {
@@ -79,8 +84,9 @@ TEST_F(ConfigTest, LinesApplyByKeyword) {
     EXPECT_FALSE(hold_rules[1].include);
     EXPECT_EQ(hold_rules[1].pattern.node, 2);
     EXPECT_TRUE(cfg.MAP_set);
-    EXPECT_EQ(err, "Warning: Value (5d) of DBTIMEOUT is plain seconds, \"d\" ignored\n"
-                   "Error: Config: CMDLIMIT < 100: 50\nError: Vask.CFG: Unknown parameter BOGUS\n");
+    EXPECT_EQ(err,
+              "Warning: Value (5d) of DBTIMEOUT is plain seconds, \"d\" ignored\n"
+              "Error: Config: CMDLIMIT < 100: 50\nError: Vask.CFG: Unknown parameter BOGUS\n");
 }
 
 // A number that does not fit its option is refused by name and the earlier
@@ -101,7 +107,8 @@ TEST_F(ConfigTest, NumbersOutOfRangeAreRefused) {
          "Error: Value (0) of numeric option (DBTIMEOUT) is out of range, ignored\n"},
         {"DBTIMEOUT 2147483647", &config_record::DBTIMEOUT, 2147483647, ""},
         {"CMDLIMIT 99999999999999999999", &config_record::CMDLIMIT, 400,
-         "Error: Value (99999999999999999999) of numeric option (CMDLIMIT) is out of range, ignored\n"},
+         "Error: Value (99999999999999999999) of numeric option (CMDLIMIT) is out of range, "
+         "ignored\n"},
         {"CMDLIMIT 2147483648", &config_record::CMDLIMIT, 400,
          "Error: Value (2147483648) of numeric option (CMDLIMIT) is out of range, ignored\n"},
         {"CMDLIMIT -5", &config_record::CMDLIMIT, 100, "Error: Config: CMDLIMIT < 100: -5\n"},

@@ -4,9 +4,9 @@
 #include <cerrno>
 
 #include "core/home_files.h"
-#include "text/exceptions.h"
 #include "port/files.h"
 #include "port/lock.h"
+#include "text/exceptions.h"
 
 ilock::ilock(const string& name) : name(name) { lock(); }
 
@@ -23,8 +23,7 @@ void ilock::lock() {
     // Only a lock held elsewhere is worth waiting for; a lock file that cannot
     // be opened at all (no such directory, no right to write, a directory in
     // its place) would keep every later run waiting for ever.
-    if (err != EWOULDBLOCK)
-        throw Ex_Errno("ilock::lock()", "Can't create lock file " + path, err);
+    if (err != EWOULDBLOCK) throw Ex_Errno("ilock::lock()", "Can't create lock file " + path, err);
 }
 
 void ilock::unlock() {

@@ -3,21 +3,21 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/config.h"
 #include "app/command_words.h"
 #include "app/config_reader.h"
-#include "app/node_check.h"
 #include "app/directory_roles.h"
-#include "text/exceptions.h"
+#include "app/node_check.h"
 #include "app/out_of_memory.h"
+#include "app/vask_app.h"
+#include "core/config.h"
 #include "core/output.h"
 #include "core/run_state.h"
-#include "app/vask_app.h"
 #include "port/console.h"
 #include "port/files.h"
 #include "port/memory.h"
 #include "port/signals.h"
 #include "port/time_zone.h"
+#include "text/exceptions.h"
 #include "text/path.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "core/home_files.h"
 #include "addr/addr.h"
 #include "app/config_reader.h"
 #include "app/directory_roles.h"
 #include "core/config.h"
 #include "core/filer.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "core/run_state.h"
 #include "core/text_file.h"
@@ -40,8 +40,7 @@ std::vector<named_dir> named_dirs() {
                                    {"TMAILFILEBOXESFAT", cfg.TMAILFILEBOXESFAT, true},
                                    {"TMAILFILEBOXESHPFS", cfg.TMAILFILEBOXESHPFS, true}};
     if (!cfg.ROUTEFILENAME.empty()) dirs.push_back({"ROUTEFILEPATH", cfg.ROUTEFILEPATH, false});
-    if (!cfg.BINKOUTBOUNDDEFAULT.empty())
-        dirs.push_back({"BINKOUTBOUND", cfg.BINKOUTBOUND, true});
+    if (!cfg.BINKOUTBOUNDDEFAULT.empty()) dirs.push_back({"BINKOUTBOUND", cfg.BINKOUTBOUND, true});
     if (cfg.MAP_set) dirs.push_back({"MAP", cfg.MAP, true});
     return dirs;
 }
@@ -152,8 +151,8 @@ void check_route_base() {
     if (port::exists((name + ".Tmp").c_str()))
         print_info(name + " is missing: the next run reads " + name + ".Tmp");
     else if (port::exists((name + ".Old").c_str()))
-        print_warning(name + " is missing: the next run starts an empty base and keeps " +
-                      name + ".Old as " + name + ".S0");
+        print_warning(name + " is missing: the next run starts an empty base and keeps " + name +
+                      ".Old as " + name + ".S0");
     else
         print_info("No route base yet: the next run starts one");
 }

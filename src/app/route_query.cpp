@@ -85,7 +85,7 @@ std::string padded(const string& text, size_t width) {
 
 void show_table(const base& routes) {
     std::vector<std::vector<string>> rows = {{"Destination", "Next hop", "Hops", "Age", "Flags"}};
-    routes.foreach([&](const route& r) {
+    routes.foreach ([&](const route& r) {
         rows.push_back({r.dest.to_string(), r.via.to_string(), number_text(r.hops),
                         duration_text(age_of(r)), route_flags(r)});
     });
@@ -116,8 +116,8 @@ string json_route(const route& r) {
            ", \"hops\": " + number_text(r.hops) + ", \"stamp\": " + number_text(r.stamp) +
            ", \"age\": " + number_text(age_of(r)) +
            ", \"transit\": " + number_text(transit_seconds(r.transit)) +
-           ", \"plus\": " + json_flags(r.plus_flags) + ", \"minus\": " +
-           json_flags(r.minus_flags) + ", \"not\": " + json_flags(r.not_flags) + "}";
+           ", \"plus\": " + json_flags(r.plus_flags) + ", \"minus\": " + json_flags(r.minus_flags) +
+           ", \"not\": " + json_flags(r.not_flags) + "}";
 }
 
 void show_json(const base& routes) {
@@ -127,7 +127,8 @@ void show_json(const base& routes) {
     }
     print_answer("[");
     std::size_t left = routes.size();
-    routes.foreach([&](const route& r) { print_answer("  " + json_route(r) + (--left ? "," : "")); });
+    routes.foreach (
+        [&](const route& r) { print_answer("  " + json_route(r) + (--left ? "," : "")); });
     print_answer("]");
 }
 

@@ -7,13 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "core/home_files.h"
 #include "addr/addr.h"
 #include "app/command_words.h"
+#include "app/lock.h"
 #include "app/route_query.h"
 #include "core/config.h"
-#include "text/exceptions.h"
-#include "app/lock.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "core/run_state.h"
 #include "links/deliver.h"
@@ -32,6 +31,7 @@
 #include "store/route_file.h"
 #include "store/route_file_record.h"
 #include "store/routes_changed.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ void VaskApp::do_send(const command& c) {
 
 void VaskApp::do_route(const command& c) {
     guarded("Route failed", exit_command_failed, [&] {
-        if (!show_route(route_base, records, addr(c.arguments[0]))) exit_code |= exit_command_failed;
+        if (!show_route(route_base, records, addr(c.arguments[0])))
+            exit_code |= exit_command_failed;
     });
 }
 

@@ -14,9 +14,9 @@
 #include "links/link.h"
 #include "links/links.h"
 #include "links/outgoing_bundles.h"
-#include "routing/approve.h"
 #include "rif/msgid_base.h"
 #include "rif/rif_node.h"
+#include "routing/approve.h"
 #include "routing/rip_intake.h"
 #include "store/base.h"
 #include "store/rip.h"
@@ -74,7 +74,6 @@ private:
     void mark_stamps();
     std::optional<std::time_t> announced_at_, pinged_at_;
 };
-
 
 // Runs step; a General_Ex from it ends up as an error line, "Unhandled
 // exception, VASK stopped." and the fatal exit bit.

@@ -4,17 +4,15 @@
 #include <cerrno>
 #include <ctime>
 
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "core/run_state.h"
 #include "port/clock.h"
 #include "port/dir.h"
 #include "port/files.h"
 #include "port/process_id.h"
+#include "text/exceptions.h"
 
-filer::filer(const string& dir, const string& mask) : dir_(dir), file_mask_(mask) {
-    do_restart();
-}
+filer::filer(const string& dir, const string& mask) : dir_(dir), file_mask_(mask) { do_restart(); }
 
 // The listing is taken once per search; names are matched against the mask
 // as the caller advances. A name holding a backslash would name another path
@@ -60,8 +58,8 @@ unsigned temp_seed = static_cast<unsigned>(port::process_id());
 }  // namespace
 
 string tempFileName(const string& name_template) {
-    return first_free_name(name_template,
-                           [](const string& candidate) { return !port::exists(candidate.c_str()); });
+    return first_free_name(
+        name_template, [](const string& candidate) { return !port::exists(candidate.c_str()); });
 }
 
 string first_free_name(const string& name_template,

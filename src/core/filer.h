@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/output.h"
@@ -52,8 +52,7 @@ void for_each_file_guarded(const string& dir, const char* mask, const char* stop
 string tempFileName(const string& name_template);
 // The same candidates offered to take until it accepts one (creating the
 // file itself, say, so that no second look is needed); that name.
-string first_free_name(const string& name_template,
-                       const std::function<bool(const string&)>& take);
+string first_free_name(const string& name_template, const std::function<bool(const string&)>& take);
 
 // Creates every directory named by a prefix of path ending before '/' or '\'.
 void make_parent_dirs(const string& path);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
 #include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 

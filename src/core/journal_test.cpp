@@ -49,9 +49,9 @@ TEST_F(JournalTest, SeveralLinesAreRecordedAtOnceAndOpenOnesAreReused) {
     journal j;
     j.open(name());
     const int x = j.record({"2:5020/1", "/out/riz00001.riz"});
-    const std::vector<int> numbers = j.record_all_once(
-        {{"2:5020/2", "/out/riz00002.riz"}, {"2:5020/1", "/out/riz00001.riz"},
-         {"2:5020/2", "/out/riz00002.riz"}});
+    const std::vector<int> numbers = j.record_all_once({{"2:5020/2", "/out/riz00002.riz"},
+                                                        {"2:5020/1", "/out/riz00001.riz"},
+                                                        {"2:5020/2", "/out/riz00002.riz"}});
     ASSERT_EQ(numbers.size(), 3u);
     EXPECT_EQ(numbers[1], x);
     EXPECT_EQ(numbers[0], numbers[2]);

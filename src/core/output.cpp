@@ -33,14 +33,11 @@ struct level {
 
 const level info_level{output_level::info, "\x1b[32m\x1b[1m*** \x1b[0m", "*** "};
 const level notice_level{output_level::notice, "\x1b[33m\x1b[1m*!* \x1b[0m", "*!* "};
-const level warning_level{output_level::warning, "\x1b[35m\x1b[1mWarning:\x1b[0m ",
-                          "Warning: "};
+const level warning_level{output_level::warning, "\x1b[35m\x1b[1mWarning:\x1b[0m ", "Warning: "};
 const level error_level{output_level::error, "\x1b[31m\x1b[1mError:\x1b[0m ", "Error: "};
 const level debug_level{output_level::debug, "\x1b[35mDebug:\x1b[0m ", "Debug: "};
 
-void write_console(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-}
+void write_console(const std::string& line) { std::fwrite(line.data(), 1, line.size(), stderr); }
 
 // The console gets each line whole in one write.
 void write_line(const level& lv, const string& text) {
@@ -203,17 +200,15 @@ output_place::output_place(const string& file, int line) {
 
 output_place::~output_place() { place.clear(); }
 
-console_shows_all::console_shows_all() : saved_(cfg.CONSOLE) {
-    cfg.CONSOLE = output_level::debug;
-}
+console_shows_all::console_shows_all() : saved_(cfg.CONSOLE) { cfg.CONSOLE = output_level::debug; }
 
 console_shows_all::~console_shows_all() { cfg.CONSOLE = saved_; }
 
 void print_stats() {
     string line;
     line.print("RIPs: %3d ignored, %3d new, %3d better, %3d timed out, %3d filtered",
-               stats.rips_ignored, stats.rips_new, stats.rips_better,
-               stats.rips_timed_out, stats.rips_filtered);
+               stats.rips_ignored, stats.rips_new, stats.rips_better, stats.rips_timed_out,
+               stats.rips_filtered);
     print_notice(line);
     line.print("RIFs: %3d total, %3d for us, %3d forwarded, %3d held", stats.rifs_total,
                stats.rifs_for_us, stats.rifs_forwarded, stats.rifs_held);

@@ -47,7 +47,8 @@ TEST_F(OutputTest, ExceptionLineKeepsEmptyParentheses) {
     cfg.ANSI = false;
     testing::internal::CaptureStderr();
     print_exception(Ex_Fail("tempFileName", "I've tried enough!", ""));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: tempFileName: I've tried enough! ()\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error: tempFileName: I've tried enough! ()\n");
 }
 
 TEST_F(OutputTest, LogGetsPlainLinesAndNoDebugWhenItIsOff) {
@@ -102,8 +103,9 @@ TEST_F(OutputTest, EveryLineIsShownEscapedOnTheConsoleAndInTheLog) {
     std::string console = testing::internal::GetCapturedStderr();
     std::fflush(nullptr);
     cfg.log_open = false;
-    const std::string want = "Error: Unknown RIP type: \\r\\x1b[2J\n"
-                             "Error: rip::load: Incomplete RIP (rip\\n1.rip)\n";
+    const std::string want =
+        "Error: Unknown RIP type: \\r\\x1b[2J\n"
+        "Error: rip::load: Incomplete RIP (rip\\n1.rip)\n";
     EXPECT_EQ(console, want);
     std::string log = read_file(scratch.file("vask.log"));
     EXPECT_EQ(log.substr(log.size() - want.size()), want);
@@ -132,13 +134,19 @@ TEST_F(OutputTest, ConsoleLevelAndLogTimeAndEarlyLines) {
     std::string console = testing::internal::GetCapturedStderr();
     std::fflush(nullptr);
     cfg.log_open = false;
-    EXPECT_EQ(console, "Error: early\nWarning: loud\n*** asked for\n"
-                       "Unhandled exception, VASK stopped.\n");
+    EXPECT_EQ(console,
+              "Error: early\nWarning: loud\n*** asked for\n"
+              "Unhandled exception, VASK stopped.\n");
     std::string log = read_file(scratch.file("vask.log"));
     const std::string stamp = "\\d\\d [A-Z][a-z]{2} \\d\\d:\\d\\d:\\d\\d ";
-    const std::string lines[] = {"Error: early", "\\*\\*\\* quiet", "\\*!\\* later",
-                                 "Warning: loud", "\\*\\*\\* asked for", "\\*\\*\\* quiet again",
-                                 "Unhandled exception, VASK stopped\\.", "--- Exit code 16"};
+    const std::string lines[] = {"Error: early",
+                                 "\\*\\*\\* quiet",
+                                 "\\*!\\* later",
+                                 "Warning: loud",
+                                 "\\*\\*\\* asked for",
+                                 "\\*\\*\\* quiet again",
+                                 "Unhandled exception, VASK stopped\\.",
+                                 "--- Exit code 16"};
     std::string pattern = "\n--- Started: .{24}\n";
     for (const std::string& line : lines) pattern += stamp + line + "\n";
     EXPECT_TRUE(std::regex_match(log, std::regex(pattern))) << log;

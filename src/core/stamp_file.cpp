@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "text/exceptions.h"
-#include "text/number.h"
 #include "core/text_file.h"
 #include "port/clock.h"
 #include "port/files.h"
+#include "text/exceptions.h"
+#include "text/number.h"
 
 bool read_stamp_file(const string& name, long long& value) {
     FILE* f = port::open_stream(name.c_str(), "r");

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "text/exceptions.h"
 #include "core/output.h"
+#include "text/exceptions.h"
 
 bool meaningful_lines::next(string& line) {
     for (;;) {

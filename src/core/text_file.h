@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "text/exceptions.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 #include "text/string.h"
 
 // Closes the stream when it goes out of scope, unless closed before.
@@ -87,8 +87,7 @@ bool for_each_meaningful_line(FILE* f, const string& name, line_trim trim,
 
 // Opens name with the stdio mode; Ex_Errno (where, what, errno) when it
 // cannot be opened.
-FILE* open_text_file(const string& name, const char* mode, const string& where,
-                     const string& what);
+FILE* open_text_file(const string& name, const char* mode, const string& where, const string& what);
 
 // Lines gathered in memory and written to a stream in large pieces, for
 // files of many lines. A failed write throws the Ex_Errno of string::save.

@@ -52,9 +52,11 @@ TEST_F(TextFileTest, AFileIsVerbatimOnlyWhenEveryLineIsHandedOverAsItStands) {
         std::string text;
         bool verbatim;
     } cases[] = {
-        {"", true},          {"a\nb\n", true},   {"a\nb", false},  {"a\n\nb\n", false},
-        {";x\na\n", false}, {" a\n", false},     {"a\r\n", false}, {"a\rb\n", false},
-        {"a \n", true},      {std::string("a\0b\n", 4), false},
+        {"", true},         {"a\nb\n", true},
+        {"a\nb", false},    {"a\n\nb\n", false},
+        {";x\na\n", false}, {" a\n", false},
+        {"a\r\n", false},   {"a\rb\n", false},
+        {"a \n", true},     {std::string("a\0b\n", 4), false},
     };
     for (const auto& c : cases) {
         meaningful_lines lines(open_with(c.text));
@@ -79,8 +81,10 @@ TEST_F(TextFileTest, ErrorsOfANamedFileNameTheFileAndTheLine) {
         if (line != "good") throw Ex_Arg("reader", "Bad line", line);
     });
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error: reader: Bad line (bad one at " + name + ":3)\n"
-              "Error: reader: Bad line (" + std::string(80, 'z') + "... at " + name + ":4)\n");
+              "Error: reader: Bad line (bad one at " + name +
+                  ":3)\n"
+                  "Error: reader: Bad line (" +
+                  std::string(80, 'z') + "... at " + name + ":4)\n");
     EXPECT_EQ(handled.size(), 4u);
 }
 

@@ -2,16 +2,16 @@
 // use /dev/shm when it is a file system of its own.
 #include "fs/copy.h"
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <random>
 
-#include "text/exceptions.h"
 #include "fs/file_ops.h"
 #include "port/files.h"
 #include "testing/failure_text.h"
 #include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -117,15 +117,15 @@ TEST_F(CopyTest, RenameAcrossFileSystemsCopiesAndDeletes) {
 file_ops cross_device_ops(int remove_error) {
     file_ops ops = platform_file_ops();
     ops.rename = [](const std::string&, const std::string&) { return EXDEV; };
-    if (remove_error != 0)
-        ops.remove = [remove_error](const std::string&) { return remove_error; };
+    if (remove_error != 0) ops.remove = [remove_error](const std::string&) { return remove_error; };
     return ops;
 }
 
 TEST_F(CopyTest, FallbackKeepsTheCopyWhenTheSourceCannotBeDeleted) {
     write_file(from, "payload");
-    EXPECT_EQ(failure_of([&] { move_file_with(cross_device_ops(EBUSY), from.c_str(), to.c_str()); }),
-              "vask_rename: Can't unlink (" + from + ")");
+    EXPECT_EQ(
+        failure_of([&] { move_file_with(cross_device_ops(EBUSY), from.c_str(), to.c_str()); }),
+        "vask_rename: Can't unlink (" + from + ")");
     EXPECT_EQ(read_file(to), "payload");
     EXPECT_EQ(read_file(from), "payload");
 }
@@ -133,8 +133,9 @@ TEST_F(CopyTest, FallbackKeepsTheCopyWhenTheSourceCannotBeDeleted) {
 TEST_F(CopyTest, FallbackCopyFailureKeepsTheSource) {
     write_file(from, "payload");
     std::string nowhere = dir.file("no/dir/to.zip");
-    EXPECT_EQ(failure_of([&] { move_file_with(cross_device_ops(0), from.c_str(), nowhere.c_str()); }),
-              copy_failure(from, nowhere, ENOENT));
+    EXPECT_EQ(
+        failure_of([&] { move_file_with(cross_device_ops(0), from.c_str(), nowhere.c_str()); }),
+        copy_failure(from, nowhere, ENOENT));
     EXPECT_EQ(read_file(from), "payload");
     move_file_with(cross_device_ops(0), from.c_str(), to.c_str());
     EXPECT_FALSE(port::exists(from));

@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "text/exceptions.h"
 #include "fs/desc_list.h"
 #include "fs/ea.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -45,10 +45,8 @@ string get_desc(const string& file) {
 
 void set_desc(const string& file, const string& desc) {
     string name = base_name(file);
-    bool bbs = step_succeeds(
-        [&] { add_to_list(list_file_for(file, "files.bbs"), name, desc); });
-    bool ion = step_succeeds(
-        [&] { add_to_list(list_file_for(file, "descript.ion"), name, desc); });
+    bool bbs = step_succeeds([&] { add_to_list(list_file_for(file, "files.bbs"), name, desc); });
+    bool ion = step_succeeds([&] { add_to_list(list_file_for(file, "descript.ion"), name, desc); });
     bool ea = step_succeeds([&] { set_ea_ASCII(file, ".SUBJECT", desc); });
     if (!(bbs && ion && ea)) throw Ex_Fail("set_desc", "some method failed", file);
 }

@@ -5,25 +5,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "text/exceptions.h"
 #include "core/text_file.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 namespace {
 
 // Lines are read in chunks of this size: at most 1023 characters of a line.
 constexpr int line_buffer = 1024;
 
-bool has_line_end(const char* chunk) {
-    return std::strpbrk(chunk, "\r\n") != nullptr;
-}
+bool has_line_end(const char* chunk) { return std::strpbrk(chunk, "\r\n") != nullptr; }
 
 // Consumes the rest of an overlong line so that it is not read as a line of
 // its own.
 void skip_rest_of_line(FILE* f) {
     char chunk[line_buffer];
-    while (std::fgets(chunk, sizeof chunk, f) != nullptr &&
-           std::strchr(chunk, '\n') == nullptr) {
+    while (std::fgets(chunk, sizeof chunk, f) != nullptr && std::strchr(chunk, '\n') == nullptr) {
     }
 }
 
@@ -38,9 +35,7 @@ bool read_line(FILE* f, string& line) {
     return true;
 }
 
-bool same_name(const string& a, const string& b) {
-    return lower(a) == lower(b);
-}
+bool same_name(const string& a, const string& b) { return lower(a) == lower(b); }
 
 // The text with each carriage return and line feed turned into a blank.
 string on_one_line(const string& text) {

@@ -1,14 +1,14 @@
 // Description lists and file descriptions in a scratch directory.
 #include "fs/desc.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
-#include "text/exceptions.h"
 #include "fs/desc_list.h"
 #include "port/files.h"
 #include "testing/failure_text.h"
 #include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -63,12 +63,13 @@ TEST(DescNames, DirectoryAndBaseName) {
 TEST_F(DescTest, FindInList) {
     std::string long_line = "long.zip " + std::string(2000, 'd');
     std::string cut_entry = std::string(1023, 'p') + "cut.zip tail";
-    write_file(list, "FILE.ZIP  First one \r\n"
-                     "file.zip Second\r\n"
-                     "unix.arj\tlf only\n"
-                     "bare.zip\r\n"
-                     "  indented.zip text\n" +
-                     long_line + "\n" + cut_entry + "\n" + "last.zip no line end");
+    write_file(list,
+               "FILE.ZIP  First one \r\n"
+               "file.zip Second\r\n"
+               "unix.arj\tlf only\n"
+               "bare.zip\r\n"
+               "  indented.zip text\n" +
+                   long_line + "\n" + cut_entry + "\n" + "last.zip no line end");
     struct Case {
         const char* name;
         std::string result;
@@ -102,8 +103,7 @@ TEST_F(DescTest, AddToListAppendsOneCrLfLineEachTime) {
     add_to_list(list.c_str(), "a.zip", "First");
     add_to_list(list.c_str(), "a.zip", "Second");
     add_to_list(list.c_str(), "b.zip", "two\r\nlines\n");
-    EXPECT_EQ(read_file(list),
-              "a.zip First\r\na.zip Second\r\nb.zip two  lines \r\n");
+    EXPECT_EQ(read_file(list), "a.zip First\r\na.zip Second\r\nb.zip two  lines \r\n");
     EXPECT_EQ(text(find_in_list(list.c_str(), "A.ZIP")), "First");
     std::string unreachable = dir.file("no/files.bbs");
     EXPECT_EQ(failure_of([&] { add_to_list(unreachable.c_str(), "a", "b"); }),
@@ -126,8 +126,7 @@ TEST_F(DescTest, SetDescWritesListsAndSubject) {
 
 TEST_F(DescTest, NameWithoutDirectoryUsesTheCurrentDirectory) {
     enter_dir();
-    EXPECT_EQ(failure_of([] { get_desc("here.zip"); }),
-              "find_in_list: Can't open (./files.bbs)");
+    EXPECT_EQ(failure_of([] { get_desc("here.zip"); }), "find_in_list: Can't open (./files.bbs)");
     write_file(dir.file("here.zip"), "data");
     bool attributes = user_attributes();
     std::string outcome = failure_of([] { set_desc("here.zip", "Local"); });

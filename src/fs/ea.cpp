@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "text/exceptions.h"
 #include "fs/ea_value.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -18,12 +18,10 @@ void store(const char* path, const char* ea_name, const std::string& value) {
 
 }  // namespace
 
-void set_ea(const char* path, const char* ea_name, const char* value,
-            std::size_t value_length) {
+void set_ea(const char* path, const char* ea_name, const char* value, std::size_t value_length) {
     if (std::strlen(ea_name) > ea::max_name_length)
         throw Ex_Arg("set_ea", "EA name too long", ea_name);
-    if (value_length > ea::max_value_length)
-        throw Ex_Arg("set_ea", "EA value too big", ea_name);
+    if (value_length > ea::max_value_length) throw Ex_Arg("set_ea", "EA value too big", ea_name);
     int rc = port::set_xattr(path, std::string(xattr_prefix) + ea_name,
                              std::string(value, value_length));
     throw_if_errno(rc, "set_ea", "DosSetPathInfo error");
@@ -33,12 +31,10 @@ void set_ea_ASCII(const char* path, const char* ea_name, const string& text) {
     store(path, ea_name, ea::ascii_value(text));
 }
 
-void set_ea_MVMT_ASCII(const char* path, const char* ea_name,
-                       const std::vector<string>& texts) {
+void set_ea_MVMT_ASCII(const char* path, const char* ea_name, const std::vector<string>& texts) {
     store(path, ea_name, ea::mvmt_value(texts));
 }
 
-void set_ea_MVST_ASCII(const char* path, const char* ea_name,
-                       const std::vector<string>& texts) {
+void set_ea_MVST_ASCII(const char* path, const char* ea_name, const std::vector<string>& texts) {
     store(path, ea_name, ea::mvst_value(texts));
 }

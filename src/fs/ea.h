@@ -19,16 +19,13 @@
 // Stores one EA with an already built value of value_length bytes.
 // REQUIRES: ea_name of at most 255 characters and value_length of at most
 // 65 535 bytes (else Ex_Arg, where "set_ea").
-void set_ea(const char* path, const char* ea_name, const char* value,
-            std::size_t value_length);
+void set_ea(const char* path, const char* ea_name, const char* value, std::size_t value_length);
 
 // Stores `text` as an EAT_ASCII value.
 void set_ea_ASCII(const char* path, const char* ea_name, const string& text);
 
 // Stores a list of texts as an EAT_MVMT value of EAT_ASCII entries.
-void set_ea_MVMT_ASCII(const char* path, const char* ea_name,
-                       const std::vector<string>& texts);
+void set_ea_MVMT_ASCII(const char* path, const char* ea_name, const std::vector<string>& texts);
 
 // Stores a list of texts as an EAT_MVST value of EAT_ASCII entries.
-void set_ea_MVST_ASCII(const char* path, const char* ea_name,
-                       const std::vector<string>& texts);
+void set_ea_MVST_ASCII(const char* path, const char* ea_name, const std::vector<string>& texts);

@@ -1,13 +1,13 @@
 // Storing EAs as "user." extended attributes of a file in a scratch directory.
 #include "fs/ea.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
-#include "text/exceptions.h"
 #include "port/files.h"
 #include "testing/failure_text.h"
 #include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ void put_text(std::string& out, const string& text) {
 
 // A list value: head, then one entry per text; `typed_entries` puts the
 // entry type before each entry (MVMT) instead of once after the head (MVST).
-std::string list_value(std::uint16_t type, bool typed_entries,
-                       const std::vector<string>& texts, const char* where) {
+std::string list_value(std::uint16_t type, bool typed_entries, const std::vector<string>& texts,
+                       const char* where) {
     std::string value;
     le::append16(value, type);
     le::append16(value, code_page);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "text/exceptions.h"
 #include "testing/failure_text.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ using failure_testing::failure_of;
 
 TEST(EaValue, HistoryListOfTwoTexts) {
     std::vector<string> texts{"Received as", "abc"};
-    std::string expected = bytes({0xDF, 0xFF, 0x00, 0x00, 0x02, 0x00,
-                                  0xFD, 0xFF, 0x0B, 0x00}) +
+    std::string expected = bytes({0xDF, 0xFF, 0x00, 0x00, 0x02, 0x00, 0xFD, 0xFF, 0x0B, 0x00}) +
                            "Received as" + bytes({0xFD, 0xFF, 0x03, 0x00}) + "abc";
     EXPECT_EQ(ea::mvmt_value(texts), expected);
     EXPECT_EQ(ea::mvmt_value(texts).size(), 28u);
@@ -31,22 +30,19 @@ TEST(EaValue, HistoryListOfTwoTexts) {
 
 TEST(EaValue, SingleTypeListHasOneEntryType) {
     std::vector<string> texts{"ab", ""};
-    std::string expected = bytes({0xDE, 0xFF, 0x00, 0x00, 0x02, 0x00, 0xFD, 0xFF,
-                                  0x02, 0x00}) +
+    std::string expected = bytes({0xDE, 0xFF, 0x00, 0x00, 0x02, 0x00, 0xFD, 0xFF, 0x02, 0x00}) +
                            "ab" + bytes({0x00, 0x00});
     EXPECT_EQ(ea::mvst_value(texts), expected);
 }
 
 TEST(EaValue, EmptyLists) {
     EXPECT_EQ(ea::mvmt_value({}), bytes({0xDF, 0xFF, 0x00, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(ea::mvst_value({}),
-              bytes({0xDE, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFD, 0xFF}));
+    EXPECT_EQ(ea::mvst_value({}), bytes({0xDE, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFD, 0xFF}));
 }
 
 TEST(EaValue, SingleTextWithLengthAboveOneByte) {
     string text(std::string(300, 'd').c_str());
-    EXPECT_EQ(ea::ascii_value(text),
-              bytes({0xFD, 0xFF, 0x2C, 0x01}) + std::string(300, 'd'));
+    EXPECT_EQ(ea::ascii_value(text), bytes({0xFD, 0xFF, 0x2C, 0x01}) + std::string(300, 'd'));
     EXPECT_EQ(ea::ascii_value(""), bytes({0xFD, 0xFF, 0x00, 0x00}));
 }
 
@@ -55,7 +51,9 @@ TEST(EaValue, MultiTypeListUpToTheLimit) {
     std::string value = ea::mvmt_value(texts_of_lengths({30000, 35521}));
     EXPECT_EQ(value.size(), 65535u);
     EXPECT_EQ(value.substr(4, 2), bytes({0x02, 0x00}));
-    EXPECT_EQ(failure_of([] { ea::mvmt_value(texts_of_lengths({30000, 35522})); }),
+    EXPECT_EQ(failure_of([] {
+                  ea::mvmt_value(texts_of_lengths({30000, 35522}));
+              }),
               "set_ea_MVMT_ASCII: vector too big to fit in EA ()");
 }
 
@@ -74,8 +72,7 @@ TEST(EaValue, ManyShortEntriesAreRefusedBeforeTheCountWraps) {
 }
 
 TEST(EaValue, SingleTextLimit) {
-    EXPECT_EQ(ea::ascii_value(string(std::string(65531, 'a').c_str())).size(),
-              65535u);
+    EXPECT_EQ(ea::ascii_value(string(std::string(65531, 'a').c_str())).size(), 65535u);
     EXPECT_EQ(failure_of([] { ea::ascii_value(string(std::string(65532, 'a').c_str())); }),
               "set_ea_ASCII: text too big to fit in EA ()");
 }

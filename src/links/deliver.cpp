@@ -4,13 +4,13 @@
 #include <cerrno>
 
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "links/outbound.h"
 #include "links/pending.h"
 #include "links/rules.h"
 #include "port/files.h"
 #include "port/process.h"
+#include "text/exceptions.h"
 
 bool held(const addr& to) { return restriction_list{hold_rules}.decide(to, false); }
 

@@ -2,12 +2,12 @@
 // command with every outside value quoted, and the failures that stop it.
 #include <gtest/gtest.h>
 
-#include "text/exceptions.h"
 #include "links/deliver.h"
 #include "links/outbound.h"
 #include "links/rules.h"
-#include "testing/home_fixture.h"
 #include "port/files.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 

@@ -17,8 +17,8 @@ struct link {
     addr address;      // the link: TO of RIPs sent to it
     direction_rules in_rules;
     direction_rules out_rules;
-    string capabilities;  // capability words of its last PING
-    string link_flags;    // holds "PING" once a PING from it arrived
+    string capabilities;                // capability words of its last PING
+    string link_flags;                  // holds "PING" once a PING from it arrived
     std::array<int, 10> ping_delays{};  // seconds, oldest first; 0 = no value
     long last_ping = 0;                 // time of the last PING; 0 = never
 };

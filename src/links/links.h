@@ -23,11 +23,11 @@ public:
 
     // First call: load_user, mark loaded, load_base; later calls do nothing.
     void ensure_loaded();
-    void load_user();              // DIR/links.cfg; throws Ex_Errno / Ex_Arg
-    void add_user(string line);    // one "links.cfg" line; throws Ex_Arg
-    void load_base();              // DIR/links.dat, else DIR/links1.dat
-    void add_base(string line);    // one "links.dat" line; throws Ex_Arg
-    void save_base();              // via DIR/links1.dat; throws Ex_Errno
+    void load_user();            // DIR/links.cfg; throws Ex_Errno / Ex_Arg
+    void add_user(string line);  // one "links.cfg" line; throws Ex_Arg
+    void load_base();            // DIR/links.dat, else DIR/links1.dat
+    void add_base(string line);  // one "links.dat" line; throws Ex_Arg
+    void save_base();            // via DIR/links1.dat; throws Ex_Errno
 
     // The first link whose address is r.from is copied to out; answers its
     // IN rules' verdict. Unknown sender: notice line, false. Needs loaded.
@@ -40,7 +40,7 @@ public:
     // Offers r to every link in order through send_rip_to_link, which
     // copies what it changes; failures are reported and summed up as Ex_Fail
     // "Some link failed" after the last link.
-    void foreach(const rip& r, bool check);
+    void foreach (const rip& r, bool check);
     // Sends a fresh PING from the main address to every link.
     void ping();
 

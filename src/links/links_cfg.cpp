@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "core/home_files.h"
 #include "core/config.h"
-#include "text/exceptions.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "links/time_modifier.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 void links::load_user() {
     string name = home_files::path(home_files::links_cfg);
@@ -49,13 +49,9 @@ struct modifier {
     modifier_action apply;
 };
 
-void select_in(modifier_target& t, const string&, const string&) {
-    t.current = &t.link.in_rules;
-}
+void select_in(modifier_target& t, const string&, const string&) { t.current = &t.link.in_rules; }
 
-void select_out(modifier_target& t, const string&, const string&) {
-    t.current = &t.link.out_rules;
-}
+void select_out(modifier_target& t, const string&, const string&) { t.current = &t.link.out_rules; }
 
 // The address keeps the case it was written in (its domain).
 void add_rule(modifier_target& t, const string& word, const string&) {
@@ -72,16 +68,15 @@ void set_time_plus(modifier_target& t, const string&, const string& value) {
 }
 
 const modifier modifiers[] = {
-    {"IN", true, select_in},   {"OUT", true, select_out}, {"+", false, add_rule},
-    {"-", false, add_rule},    {"WILD=", false, set_wildness},
-    {"TIME+=", false, set_time_plus},
+    {"IN", true, select_in}, {"OUT", true, select_out},      {"+", false, add_rule},
+    {"-", false, add_rule},  {"WILD=", false, set_wildness}, {"TIME+=", false, set_time_plus},
 };
 
 const modifier* find_modifier(const string& upper_word) {
     for (const modifier& m : modifiers) {
-        bool hit = m.whole_word ? upper_word == m.keyword
-                                : std::strncmp(upper_word.c_str(), m.keyword,
-                                               std::strlen(m.keyword)) == 0;
+        bool hit = m.whole_word
+                       ? upper_word == m.keyword
+                       : std::strncmp(upper_word.c_str(), m.keyword, std::strlen(m.keyword)) == 0;
         if (hit) return &m;
     }
     return nullptr;

@@ -1,10 +1,10 @@
 // "links.cfg": link lines, modifiers per direction, TIME+= values, errors.
 #include <gtest/gtest.h>
 
-#include "text/exceptions.h"
 #include "links/links.h"
-#include "testing/home_fixture.h"
 #include "links/time_modifier.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 

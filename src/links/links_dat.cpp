@@ -7,14 +7,14 @@
 #include <ctime>
 #include <utility>
 
-#include "core/home_files.h"
 #include "core/config.h"
-#include "text/exceptions.h"
-#include "text/number.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "port/clock.h"
 #include "port/files.h"
+#include "text/exceptions.h"
+#include "text/number.h"
 
 // A node's first run finds neither file: it starts with nothing learned, and
 // the end of the run writes links.dat.
@@ -30,7 +30,8 @@ void links::load_base() {
         f = open_text_file(read, "r", "links::load_user", "Can't open " + name);
     }
     stream_guard guard(f);
-    for_each_meaningful_line(f, read, line_trim::leading, [&](const string& line) { add_base(line); });
+    for_each_meaningful_line(f, read, line_trim::leading,
+                             [&](const string& line) { add_base(line); });
 }
 
 namespace {
@@ -73,8 +74,7 @@ void links::add_base(string line) {
     addr own(next_word(line, whole));
     addr address(next_word(line, whole));
     std::array<int, 10> delays{};
-    for (int& delay : delays)
-        delay = static_cast<int>(next_number(line, whole, INT_MIN, INT_MAX));
+    for (int& delay : delays) delay = static_cast<int>(next_number(line, whole, INT_MIN, INT_MAX));
     long long latest = static_cast<long long>(port::now()) + 86400;
     long last_ping = static_cast<long>(next_number(line, whole, 0, latest));
     string capabilities = next_word(line, whole).substr(1, 0);
@@ -101,14 +101,13 @@ void write_record(FILE* f, const vask::link& l) {
 
 // links.dat is replaced only by a completely written links1.dat.
 void links::save_base() {
-    string temp = home_files::path(home_files::links_dat_new), name = home_files::path(home_files::links_dat);
+    string temp = home_files::path(home_files::links_dat_new),
+           name = home_files::path(home_files::links_dat);
     FILE* f = open_text_file(temp, "w", "links::save_base", "Can't create links1.dat");
     stream_guard guard(f);
     for (const vask::link& l : records) write_record(f, l);
     throw_if_errno(guard.close(), "links::save_base", "Can't write links1.dat");
     port::remove_file(name.c_str());
     int err = port::rename_noreplace(temp.c_str(), name.c_str());
-    if (err)
-        throw Ex_Errno("links::save_base",
-                       "Can't rename " + temp + " to" + name, err);
+    if (err) throw Ex_Errno("links::save_base", "Can't rename " + temp + " to" + name, err);
 }

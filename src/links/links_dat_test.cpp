@@ -1,10 +1,10 @@
 // "links.dat": round trip, bad lines and the links1.dat fallback.
 #include <gtest/gtest.h>
 
-#include "text/exceptions.h"
 #include "links/links.h"
-#include "testing/home_fixture.h"
 #include "port/files.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -13,8 +13,7 @@ using home_testing::stderr_of;
 const char* const two_links = "2:5020/1 2:5020/100\n2:5020/1 2:5030/7 IN -1:*/*\n";
 const char* const line_100 =
     "2:5020/1.0@fidonet 2:5020/100.0@fidonet 0 0 0 0 0 0 0 12 40 33 1700000000 :RIF :PING !\n";
-const char* const line_7 =
-    "2:5020/1.0@fidonet 2:5030/7.0@fidonet 0 0 0 0 0 0 0 0 0 5 0 : : !\n";
+const char* const line_7 = "2:5020/1.0@fidonet 2:5030/7.0@fidonet 0 0 0 0 0 0 0 0 0 5 0 : : !\n";
 
 class LinksDatTest : public home_testing::HomeTest {};
 
@@ -71,9 +70,12 @@ TEST_F(LinksDatTest, BadLinesAreReportedAndSkipped) {
     const std::string at = " at " + file("links.dat") + ":";
     EXPECT_EQ(err,
               "Error: links::add_base: Incorrect line in links.dat "
-              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF !" + at + "2)\n"
-              "Error: links::add_base: Incorrect line in links.dat "
-              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF :PING ! extra" + at + "3)\n");
+              "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF !" +
+                  at +
+                  "2)\n"
+                  "Error: links::add_base: Incorrect line in links.dat "
+                  "(2:5020/1 2:5020/100 1 2 3 4 5 6 7 8 9 10 11 :RIF :PING ! extra" +
+                  at + "3)\n");
     EXPECT_EQ(set.records[0].ping_delays[0], 0);
     EXPECT_EQ(set.records[1].ping_delays[0], 0);
     EXPECT_EQ(set.records[1].ping_delays[9], 44);
@@ -160,7 +162,10 @@ TEST_F(LinksDatTest, LinksMissingFromTheConfigurationAreDroppedAtTheRewrite) {
 TEST_F(LinksDatTest, ASetGoingAwayWritesNothing) {
     write("links.cfg", "2:5020/1 2:5030/7\n");
     write("links.dat", std::string(line_100) + line_7);
-    { links set; set.ensure_loaded(); }
+    {
+        links set;
+        set.ensure_loaded();
+    }
     EXPECT_EQ(read("links.dat"), std::string(line_100) + line_7);
 }
 

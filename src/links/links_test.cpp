@@ -4,9 +4,9 @@
 #include <ctime>
 #include <vector>
 
-#include "text/exceptions.h"
 #include "links/links.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ TEST_F(LinksSetTest, CheckInUsesTheFirstLinkOfTheSenderAndItsInRules) {
     EXPECT_EQ(out.our_address, addr(string("2:5020/2")));
 
     vask::link untouched;
-    std::string err = stderr_of([&] { EXPECT_FALSE(set.check_in(from_rip("2:5999/1"), untouched)); });
+    std::string err =
+        stderr_of([&] { EXPECT_FALSE(set.check_in(from_rip("2:5999/1"), untouched)); });
     EXPECT_EQ(err, "*!* Got a rip from unknown node: 2:5999/1.0@fidonet\n");
     EXPECT_EQ(untouched.address, addr());
 
@@ -127,7 +128,7 @@ TEST_F(LinksSetTest, ForeachOffersCopiesToEveryLinkAndSumsUpFailures) {
     rip r = from_rip("2:5020/100");
     ::testing::internal::CaptureStderr();
     try {
-        set.foreach(r, true);
+        set.foreach (r, true);
         ADD_FAILURE() << "no exception";
     } catch (const Ex_Fail& e) {
         EXPECT_EQ(string(e.where), string("links::foreach"));
@@ -143,7 +144,7 @@ TEST_F(LinksSetTest, ForeachOffersCopiesToEveryLinkAndSumsUpFailures) {
 
     set.failing = addr();
     set.sent.clear();
-    EXPECT_NO_THROW(set.foreach(r, false));
+    EXPECT_NO_THROW(set.foreach (r, false));
     EXPECT_EQ(set.sent.size(), 3u);
     EXPECT_FALSE(set.sent[2].check);
 }

@@ -3,11 +3,11 @@
 #include "links/outbound.h"
 
 #include "core/config.h"
-#include "text/exceptions.h"
+#include "core/text_file.h"
 #include "links/busy_flag.h"
 #include "links/outbound_names.h"
-#include "core/text_file.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ void attach_to_flow_list(const char* where, const outbound_list& list, const str
 
 void attach_to_box(const char* where, const outbound_list& list, const string& file) {
     if (!append_line(list, file))
-        throw Ex_Fail(where, "Can't create TOBESENT.$$$: " + list.name,
-                      "left unattached " + file);
+        throw Ex_Fail(where, "Can't create TOBESENT.$$$: " + list.name, "left unattached " + file);
 }
 
 bool bink_configured() { return !cfg.BINKOUTBOUND.empty() && !cfg.BINKOUTBOUNDDEFAULT.empty(); }

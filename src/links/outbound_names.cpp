@@ -35,8 +35,7 @@ void append_base32(string& text, int value, int digits) {
     value %= 32767;
     if (digits > 3) digits = 3;
     char out[4] = {};
-    for (int i = 0; i < digits; ++i)
-        out[i] = alphabet[(value >> (5 * (digits - 1 - i))) & 31];
+    for (int i = 0; i < digits; ++i) out[i] = alphabet[(value >> (5 * (digits - 1 - i))) & 31];
     text += out;
 }
 
@@ -48,8 +47,7 @@ outbound_list bink_list(const addr& to, bool hold) {
     string dir = cfg.BINKOUTBOUND + "/";
     bool other_domain = to.domain != main_address.domain;
     dir += other_domain ? domain_label(to.domain) : cfg.BINKOUTBOUNDDEFAULT;
-    if (other_domain || to.zone != main_address.zone)
-        dir += formatted(".%03x", to.zone % 4095);
+    if (other_domain || to.zone != main_address.zone) dir += formatted(".%03x", to.zone % 4095);
     list.dirs.push_back(dir);
     list.name = dir + formatted("/%04x%04x", to.net, to.node);
     if (to.point != 0) {

@@ -48,8 +48,7 @@ TEST_F(OutboundNamesTest, BinkleyStyleDirectoriesAreCreatedOuterFirst) {
     EXPECT_EQ(std::string(point.dirs[0]), "C:\\BINK");
     EXPECT_EQ(std::string(point.dirs[1]), "C:\\BINK/OUTBOUND");
     EXPECT_EQ(std::string(point.dirs[2]), "C:\\BINK/OUTBOUND/139c0064.pnt");
-    EXPECT_EQ(bink_list(addr(string("1:1/1")), false).dirs.back(),
-              string("C:\\BINK/OUTBOUND.001"));
+    EXPECT_EQ(bink_list(addr(string("1:1/1")), false).dirs.back(), string("C:\\BINK/OUTBOUND.001"));
 }
 
 TEST_F(OutboundNamesTest, LongNameAndTMailNames) {
@@ -71,9 +70,8 @@ TEST_F(OutboundNamesTest, Base32Digits) {
         int value, digits;
         const char* text;
     } cases[] = {
-        {0, 2, "00"},      {31, 1, "V"},      {32, 2, "10"},     {5020, 3, "4SS"},
-        {100, 3, "034"},   {32766, 3, "VVU"}, {32767, 3, "000"}, {32768, 3, "001"},
-        {1025, 2, "01"},   {5, 5, "005"},
+        {0, 2, "00"},      {31, 1, "V"},      {32, 2, "10"},     {5020, 3, "4SS"}, {100, 3, "034"},
+        {32766, 3, "VVU"}, {32767, 3, "000"}, {32768, 3, "001"}, {1025, 2, "01"},  {5, 5, "005"},
     };
     for (const base32_case& c : cases) {
         string text = "x";

@@ -6,10 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "core/home_files.h"
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/filer.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "links/deliver.h"
 #include "links/pending.h"
@@ -17,6 +16,7 @@
 #include "port/clock.h"
 #include "port/files.h"
 #include "port/process.h"
+#include "text/exceptions.h"
 
 std::vector<string> zip_command_words(const string& command) {
     std::vector<string> words;
@@ -107,7 +107,9 @@ RipZip& zip_list::bundle_for(const addr& to) {
     return list.back();
 }
 
-void zip_list::add(const string& name, const addr& to) { bundle_for(to).ripnames_v.push_back(name); }
+void zip_list::add(const string& name, const addr& to) {
+    bundle_for(to).ripnames_v.push_back(name);
+}
 
 // A link's RIPs held in memory leave as a bundle of their own once they
 // reach held_limit, so a pass with many RIPs holds little of them at once.

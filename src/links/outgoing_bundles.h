@@ -34,9 +34,9 @@ public:
     void do_zip() const;
 
     string riz_name;
-    std::vector<string> ripnames_v;             // RIP files, for ZIPCMD
-    std::vector<port::zip_member> members;      // RIPs held in memory
-    std::size_t held_bytes = 0;                 // their size
+    std::vector<string> ripnames_v;         // RIP files, for ZIPCMD
+    std::vector<port::zip_member> members;  // RIPs held in memory
+    std::size_t held_bytes = 0;             // their size
     addr address;
 };
 
@@ -51,7 +51,9 @@ public:
     // Adds a RIP held in memory (its text) to the bundle of `to`. Once that
     // bundle holds held_limit bytes it is promised, packed and delivered at
     // once (the errors of zip and deliver pass through).
-    void add_text(std::string text, const addr& to) { add_text(std::string(), std::move(text), to); }
+    void add_text(std::string text, const addr& to) {
+        add_text(std::string(), std::move(text), to);
+    }
     // The same for the RIP whose text is head and then tail: a RIP passed on
     // to every link differs between them only in its head, so the tail is
     // deflated once and serves every bundle while the same tail comes in.

@@ -2,11 +2,11 @@
 // vector, the one-by-one fallback, and what a flush leaves behind.
 #include <gtest/gtest.h>
 
-#include "text/exceptions.h"
-#include "testing/home_fixture.h"
 #include "links/outgoing_bundles.h"
 #include "port/files.h"
 #include "port/zip_archive.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -177,10 +177,14 @@ TEST_F(ZipListTest, FailingZipSendsTheRipsOneByOneAndNeverTheBundle) {
         std::string err = stderr_of([&] { bundles.send(); });
         EXPECT_EQ(flow("139c0064.dlo"), "^" + std::string(r1) + "\n^" + std::string(r2) + "\n")
             << c.zipcmd;
-        EXPECT_EQ(err, "Error: RipZip::do_zip: can't zip (" + std::string(riz) + ")\n"
-                       "Error: Unable to zip, sending unzipped rips\n"
-                       "Debug: Sending " + std::string(r1) + " to 2:5020/100.0@fidonet\n"
-                       "Debug: Sending " + std::string(r2) + " to 2:5020/100.0@fidonet\n")
+        EXPECT_EQ(err, "Error: RipZip::do_zip: can't zip (" + std::string(riz) +
+                           ")\n"
+                           "Error: Unable to zip, sending unzipped rips\n"
+                           "Debug: Sending " +
+                           std::string(r1) +
+                           " to 2:5020/100.0@fidonet\n"
+                           "Debug: Sending " +
+                           std::string(r2) + " to 2:5020/100.0@fidonet\n")
             << c.zipcmd;
         EXPECT_TRUE(bundles.bundles().empty());
     }

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/home_files.h"
 #include "core/config.h"
-#include "text/exceptions.h"
+#include "core/home_files.h"
 #include "core/output.h"
-#include "links/links.h"
 #include "core/stamp_file.h"
+#include "links/links.h"
 #include "port/clock.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -39,5 +39,6 @@ void mark_ping(std::time_t when) {
 
 void links::ping() {
     print_notice("Pinging...");
-    foreach(rip_from_this_node(RIP_PING), false);
+    foreach (rip_from_this_node(RIP_PING), false)
+        ;
 }

@@ -4,10 +4,10 @@
 #include <ctime>
 #include <vector>
 
-#include "text/exceptions.h"
 #include "links/links.h"
 #include "links/ping.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST_F(PingTest, ACycleIsDueOnlyAfterThePeriod) {
 
 // A number that is no time already passed counts as no number at all.
 TEST_F(PingTest, UnreadableOrMinusOneStampIsNeverDue) {
-    for (const char* text : {"-1", "soon", "", "99999999999999999999", "-9223372036854775808",
-                             "-2"}) {
+    for (const char* text :
+         {"-1", "soon", "", "99999999999999999999", "-9223372036854775808", "-2"}) {
         write("Ping.Tim", text);
         EXPECT_EQ(stderr_of([&] { EXPECT_FALSE(ping_due()) << text; }), "");
     }

@@ -3,13 +3,13 @@
 
 #include <cerrno>
 
-#include "core/home_files.h"
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/filer.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "port/file_handle.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 bool refused_by_link(const rip& r, const vask::link& l) {
     const string to = l.address.to_string();

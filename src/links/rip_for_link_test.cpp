@@ -4,10 +4,10 @@
 
 #include <ctime>
 
-#include "text/exceptions.h"
 #include "links/rip_for_link.h"
-#include "testing/home_fixture.h"
 #include "port/files.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 

@@ -14,8 +14,7 @@ struct named_delay {
 };
 
 const named_delay named_delays[] = {
-    {"WEEK", 604800}, {"DAY", 86400},  {"ZMH", 86400},
-    {"HOLD", 172800}, {"!CM", 43200}, {"CM", 0},
+    {"WEEK", 604800}, {"DAY", 86400}, {"ZMH", 86400}, {"HOLD", 172800}, {"!CM", 43200}, {"CM", 0},
 };
 
 long long unit_seconds(char unit) {

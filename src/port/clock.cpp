@@ -1,10 +1,10 @@
 // The clock and sleeping; see clock.h.
 #include "port/clock.h"
 
+#include <time.h>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
-#include <time.h>
 
 #include "port/fault.h"
 

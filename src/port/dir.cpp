@@ -1,10 +1,10 @@
 // POSIX implementation of dir.h.
 #include "port/dir.h"
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "port/files.h"
 
@@ -51,9 +51,8 @@ int list_regular_files(const std::string& dir, std::vector<std::string>& names) 
 }
 
 int list_other_entries(const std::string& dir, std::vector<std::string>& names) {
-    return list_entries(dir, names, [](DIR* handle, const dirent* entry) {
-        return !regular_entry(handle, entry);
-    });
+    return list_entries(
+        dir, names, [](DIR* handle, const dirent* entry) { return !regular_entry(handle, entry); });
 }
 
 }  // namespace port

@@ -1,11 +1,11 @@
 // Tests of the directory listing against the real file system.
 #include "port/dir.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 #include "testing/scratch_dir.h"
 
@@ -34,8 +34,8 @@ TEST(ListRegularFiles, PlainFilesOnly) {
 
     std::vector<std::string> names = {"stale"};
     ASSERT_EQ(list_regular_files(dir.path(), names), 0);
-    EXPECT_EQ(sorted(names), (std::vector<std::string>{
-                                 ".hidden.rip", "rip00001.rip", "with\\backslash"}));
+    EXPECT_EQ(sorted(names),
+              (std::vector<std::string>{".hidden.rip", "rip00001.rip", "with\\backslash"}));
 }
 
 TEST(ListRegularFiles, EmptyDirectoryAndBackslashName) {

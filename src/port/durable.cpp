@@ -1,10 +1,10 @@
 // Durable writes and the replacing rename; see durable.h.
 #include "port/durable.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "port/fault.h"
 #include "port/files.h"

@@ -1,10 +1,10 @@
 // POSIX implementation of file_handle.h.
 #include "port/file_handle.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "port/fault.h"
 #include "port/files.h"

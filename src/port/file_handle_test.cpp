@@ -1,8 +1,8 @@
 // Tests of the binary file handle against the real file system.
 #include "port/file_handle.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include "testing/scratch_dir.h"
 

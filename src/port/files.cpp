@@ -1,14 +1,14 @@
 // POSIX implementation of files.h.
 #include "port/files.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "port/fault.h"
 
@@ -89,15 +89,13 @@ bool tolerable_xattr_failure(const std::string& name, int error) {
 
 int copy_xattrs(int in, int out) {
     std::string list;
-    int rc = read_sized([in](char* p, size_t n) { return flistxattr(in, p, n); },
-                        list);
+    int rc = read_sized([in](char* p, size_t n) { return flistxattr(in, p, n); }, list);
     if (rc == ENOTSUP) return 0;
     if (rc != 0) return rc;
     for (const std::string& name : split_names(list)) {
         std::string value;
-        rc = read_sized([in, &name](char* p, size_t n) {
-            return fgetxattr(in, name.c_str(), p, n);
-        }, value);
+        rc = read_sized(
+            [in, &name](char* p, size_t n) { return fgetxattr(in, name.c_str(), p, n); }, value);
         if (rc == ENODATA) continue;  // removed meanwhile
         if (rc != 0) return rc;
         if (fsetxattr(out, name.c_str(), value.data(), value.size(), 0) != 0) {
@@ -179,8 +177,7 @@ int remove_tree(const std::string& name) {
 int rename_noreplace(const std::string& from, const std::string& to) {
     fault_point(fault_kind::rename);
     std::string f = native(from), t = native(to);
-    if (syscall(SYS_renameat2, AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(),
-                RENAME_NOREPLACE) == 0)
+    if (syscall(SYS_renameat2, AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != ENOSYS && errno != EINVAL) return errno;
     return rename_by_link(from, to);
@@ -227,9 +224,7 @@ bool is_directory(const std::string& name) {
     return stat(native(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool can_write_in(const std::string& dir) {
-    return access(native(dir).c_str(), W_OK | X_OK) == 0;
-}
+bool can_write_in(const std::string& dir) { return access(native(dir).c_str(), W_OK | X_OK) == 0; }
 
 int file_mtime(const std::string& name, time_t& out) {
     struct stat st;
@@ -247,8 +242,7 @@ int file_size(const std::string& name, long long& out) {
 
 int create_or_truncate(const std::string& name) {
     fault_point(fault_kind::create);
-    int fd = open(native(name).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC,
-                  0666);
+    int fd = open(native(name).c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     return result(close(fd));
 }
@@ -256,16 +250,13 @@ int create_or_truncate(const std::string& name) {
 std::string current_dir() {
     std::string buffer(256, '\0');
     for (;;) {
-        if (getcwd(buffer.data(), buffer.size()) != nullptr)
-            return std::string(buffer.c_str());
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.c_str());
         if (errno != ERANGE) return "";
         buffer.resize(buffer.size() * 2);
     }
 }
 
-int change_dir(const std::string& name) {
-    return result(chdir(native(name).c_str()));
-}
+int change_dir(const std::string& name) { return result(chdir(native(name).c_str())); }
 
 std::string absolute_path(const std::string& name) {
     std::string text = native(name);
@@ -318,27 +309,21 @@ int copy_file(const std::string& from, const std::string& to) {
     return rc;
 }
 
-int set_xattr(const std::string& name, const std::string& attr,
-              const std::string& value) {
+int set_xattr(const std::string& name, const std::string& attr, const std::string& value) {
     fault_point(fault_kind::write);
-    return result(setxattr(native(name).c_str(), attr.c_str(), value.data(),
-                           value.size(), 0));
+    return result(setxattr(native(name).c_str(), attr.c_str(), value.data(), value.size(), 0));
 }
 
-int get_xattr(const std::string& name, const std::string& attr,
-              std::string& value) {
+int get_xattr(const std::string& name, const std::string& attr, std::string& value) {
     std::string path = native(name);
-    return read_sized([&](char* p, size_t n) {
-        return getxattr(path.c_str(), attr.c_str(), p, n);
-    }, value);
+    return read_sized([&](char* p, size_t n) { return getxattr(path.c_str(), attr.c_str(), p, n); },
+                      value);
 }
 
 int list_xattrs(const std::string& name, std::vector<std::string>& names) {
     std::string path = native(name);
     std::string list;
-    int rc = read_sized([&](char* p, size_t n) {
-        return listxattr(path.c_str(), p, n);
-    }, list);
+    int rc = read_sized([&](char* p, size_t n) { return listxattr(path.c_str(), p, n); }, list);
     if (rc == 0) names = split_names(list);
     return rc;
 }

@@ -149,13 +149,11 @@ int copy_file(const std::string& from, const std::string& to);
 // Sets one extended attribute (full name such as "user..SUBJECT"; the value is
 // raw bytes and may hold NULs), replacing an existing one of that name.
 // 0 or errno (ENOTSUP when the file system has no user attributes).
-int set_xattr(const std::string& name, const std::string& attr,
-              const std::string& value);
+int set_xattr(const std::string& name, const std::string& attr, const std::string& value);
 
 // Reads one extended attribute into `value`. 0 or errno (ENODATA when the
 // file has no attribute of that name).
-int get_xattr(const std::string& name, const std::string& attr,
-              std::string& value);
+int get_xattr(const std::string& name, const std::string& attr, std::string& value);
 
 // The names of all extended attributes of a file, in the system's order.
 // 0 or errno; `names` is replaced on success.

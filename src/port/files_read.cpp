@@ -1,11 +1,11 @@
 // Whole-file and line-chunk reading of files.h.
 #include "port/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace port {
 

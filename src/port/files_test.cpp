@@ -2,13 +2,13 @@
 // scratch directory.
 #include "port/files.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <gtest/gtest.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <algorithm>
+#include <cerrno>
+#include <random>
 
 #include <vector>
 
@@ -57,8 +57,8 @@ TEST_F(FilesTest, KindsOfEntries) {
         const char* name;
         bool exists, regular, directory;
     } cases[] = {
-        {"file", true, true, false},     {"dir", true, false, true},
-        {"to_file", true, false, false}, {"to_dir", true, false, true},
+        {"file", true, true, false},      {"dir", true, false, true},
+        {"to_file", true, false, false},  {"to_dir", true, false, true},
         {"dangling", true, false, false}, {"missing", false, false, false},
     };
     for (const Case& c : cases) {
@@ -79,7 +79,7 @@ TEST_F(FilesTest, ProbeForReadingTellsWhatCanBeRead) {
         int error;
         bool regular;
     } cases[] = {
-        {"file", 0, true}, {"to_file", 0, true}, {"dir", 0, false},
+        {"file", 0, true},  {"to_file", 0, true},       {"dir", 0, false},
         {"fifo", 0, false}, {"missing", ENOENT, false},
     };
     for (const Case& c : cases) {
@@ -292,8 +292,7 @@ TEST_F(FilesTest, CopyKeepsDataModeAndExtendedAttributes) {
     std::vector<std::string> names;
     ASSERT_EQ(list_xattrs(to, names), 0);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"user..HISTORY", "user..SUBJECT",
-                                               "user.probe"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"user..HISTORY", "user..SUBJECT", "user.probe"}));
     std::string value;
     ASSERT_EQ(get_xattr(to, "user..SUBJECT", value), 0);
     EXPECT_EQ(value, subject);

@@ -1,11 +1,11 @@
 // POSIX implementation of lock.h.
 #include "port/lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "port/fault.h"
 #include "port/files.h"

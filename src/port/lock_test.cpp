@@ -1,9 +1,9 @@
 // Tests of the lock file against the real file system.
 #include "port/lock.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include "port/files.h"
 #include "testing/scratch_dir.h"

@@ -1,12 +1,12 @@
 // POSIX implementation of process.h.
 #include "port/process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 #include "port/clock.h"
 #include "port/files.h"
@@ -44,7 +44,8 @@ struct child_setup {
         error = posix_spawnattr_setsigdefault(&attributes, &defaults);
         if (!error) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         if (!error && dir) error = posix_spawn_file_actions_addchdir_np(&actions, dir);
-        if (!error) error = posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+        if (!error)
+            error = posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     }
     ~child_setup() {
         posix_spawn_file_actions_destroy(&actions);
@@ -58,8 +59,7 @@ struct child_setup {
 // The child shares our memory until its exec (posix_spawn), so starting it
 // costs nothing in proportion to our size. A program that cannot be run
 // gives 127, as a shell reports it; -1 when no process can be made.
-int spawn(const char* program, char* const* argv, bool search_path,
-          const char* dir = nullptr) {
+int spawn(const char* program, char* const* argv, bool search_path, const char* dir = nullptr) {
     fflush(nullptr);  // pending output of ours comes before the child's
     child_setup setup(dir);
     if (setup.error) {

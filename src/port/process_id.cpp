@@ -1,9 +1,9 @@
 // The running process's id; see process_id.h.
 #include "port/process_id.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
 
 namespace port {
 

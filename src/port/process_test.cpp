@@ -1,8 +1,8 @@
 // Tests of shell quoting and of running programs.
 #include "port/process.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 #include "testing/scratch_dir.h"
 
@@ -90,8 +90,7 @@ TEST(RunArgv, NoShellInBetween) {
     EXPECT_EQ(run_argv({"sh", "-c", "exit 7"}), 7);
     EXPECT_EQ(run_argv({"/bin/sh", "-c", "exit 0"}), 0);
     // One argument with blanks and wildcards arrives as one word, unexpanded.
-    EXPECT_EQ(run_argv({"sh", "-c", "[ $# = 1 ] && [ \"$1\" = 'a b*;$(x)' ]", "sh",
-                        "a b*;$(x)"}),
+    EXPECT_EQ(run_argv({"sh", "-c", "[ $# = 1 ] && [ \"$1\" = 'a b*;$(x)' ]", "sh", "a b*;$(x)"}),
               0);
 }
 

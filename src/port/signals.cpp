@@ -26,8 +26,7 @@ void set_action(int signal_number, void (*handler)(int)) {
 
 void install_stop_signals(volatile std::sig_atomic_t* flag) {
     stop_flag = flag;
-    for (int signal_number : {SIGINT, SIGTERM, SIGQUIT})
-        set_action(signal_number, on_stop_signal);
+    for (int signal_number : {SIGINT, SIGTERM, SIGQUIT}) set_action(signal_number, on_stop_signal);
     set_action(SIGUSR1, SIG_IGN);
     set_action(SIGUSR2, SIG_IGN);
     set_action(SIGPIPE, SIG_IGN);

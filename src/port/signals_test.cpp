@@ -1,11 +1,11 @@
 // Tests of the stop signals and of a sleep that a stop signal cuts short.
 #include "port/signals.h"
 
-#include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
 
 #include "port/process.h"
 

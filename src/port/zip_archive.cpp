@@ -1,13 +1,13 @@
 // Zip archives through libzip; see zip_archive.h.
 #include "port/zip_archive.h"
 
-#include <cerrno>
-#include <ctime>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <cerrno>
+#include <ctime>
+#include <utility>
 
 #include "port/clock.h"
 #include "port/fault.h"
@@ -83,8 +83,7 @@ int build_zip(const std::vector<zip_member>& members, std::string& bytes, std::s
 }  // namespace
 
 // Written whole under a scratch name beside the target, then renamed.
-int write_zip(const std::string& name, const std::vector<zip_member>& members,
-              std::string& error) {
+int write_zip(const std::string& name, const std::vector<zip_member>& members, std::string& error) {
     if (exists(name)) {
         error = name + " exists";
         return EEXIST;
@@ -138,8 +137,9 @@ void zip_reader::entry(int i, std::string& name, bool& plain_file) const {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     plain_file = stored && !name.empty() && name.back() != '/';
-    if (plain_file && zip_file_get_external_attributes(z, static_cast<zip_uint64_t>(i), 0,
-                                                       &system, &attributes) == 0 &&
+    if (plain_file &&
+        zip_file_get_external_attributes(z, static_cast<zip_uint64_t>(i), 0, &system,
+                                         &attributes) == 0 &&
         system == ZIP_OPSYS_UNIX) {
         mode_t mode = attributes >> 16;
         if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) plain_file = false;

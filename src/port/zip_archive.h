@@ -26,8 +26,7 @@ struct zip_member {
 // members in order, deflated, as plain files of mode 0644; EIO when a tail
 // could not be deflated. The archive is built under a scratch name and
 // renamed into place, so it is whole or missing.
-int write_zip(const std::string& name, const std::vector<zip_member>& members,
-              std::string& error);
+int write_zip(const std::string& name, const std::vector<zip_member>& members, std::string& error);
 
 // An archive opened for reading.
 class zip_reader {

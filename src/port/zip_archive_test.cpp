@@ -2,9 +2,9 @@
 // byte for byte, in order, as plain files, and unzip finds them sound.
 #include "port/zip_archive.h"
 
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <random>
 
 #include "port/files.h"
@@ -71,7 +71,8 @@ TEST(ZipArchive, MembersComeBackWholeAndInOrder) {
     ASSERT_EQ(write_zip(name, members, error), 0) << error;
     EXPECT_EQ(write_zip(name, members, error), EEXIST);
     expect_members(name, members, dir);
-    EXPECT_LT(read_file(name).size(), 300000 + 140000 + text.size() / 2) << "the tails were deflated";
+    EXPECT_LT(read_file(name).size(), 300000 + 140000 + text.size() / 2)
+        << "the tails were deflated";
 }
 
 // One deflated tail serves members of several archives, each with a head

@@ -1,10 +1,10 @@
 // Ready-made deflated zip members; see zip_deflated.h.
 #include "port/zip_deflated.h"
 
-#include <algorithm>
-#include <cstring>
 #include <sys/stat.h>
 #include <zlib.h>
+#include <algorithm>
+#include <cstring>
 
 namespace port {
 
@@ -88,36 +88,29 @@ std::size_t read_member(served& m, char* out, std::size_t length) {
 zip_int64_t serve(void* state, void* out, zip_uint64_t length, zip_source_cmd_t command) {
     served* m = static_cast<served*>(state);
     switch (command) {
-    case ZIP_SOURCE_OPEN:
-        m->at = 0;
-        return 0;
-    case ZIP_SOURCE_READ:
-        return static_cast<zip_int64_t>(
-            read_member(*m, static_cast<char*>(out), static_cast<std::size_t>(length)));
-    case ZIP_SOURCE_CLOSE:
-        return 0;
-    case ZIP_SOURCE_STAT:
-        if (length < sizeof m->stat) return -1;
-        std::memcpy(out, &m->stat, sizeof m->stat);
-        return sizeof m->stat;
-    case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
-        if (length < sizeof m->attributes) return -1;
-        std::memcpy(out, &m->attributes, sizeof m->attributes);
-        return sizeof m->attributes;
-    case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&m->error, out, length);
-    case ZIP_SOURCE_FREE:
-        zip_error_fini(&m->error);
-        delete m;
-        return 0;
-    case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                              ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                              ZIP_SOURCE_GET_FILE_ATTRIBUTES, ZIP_SOURCE_ERROR,
-                                              ZIP_SOURCE_FREE, -1);
-    default:
-        zip_error_set(&m->error, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
+        case ZIP_SOURCE_OPEN: m->at = 0; return 0;
+        case ZIP_SOURCE_READ:
+            return static_cast<zip_int64_t>(
+                read_member(*m, static_cast<char*>(out), static_cast<std::size_t>(length)));
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT:
+            if (length < sizeof m->stat) return -1;
+            std::memcpy(out, &m->stat, sizeof m->stat);
+            return sizeof m->stat;
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+            if (length < sizeof m->attributes) return -1;
+            std::memcpy(out, &m->attributes, sizeof m->attributes);
+            return sizeof m->attributes;
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&m->error, out, length);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&m->error);
+            delete m;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_GET_FILE_ATTRIBUTES, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: zip_error_set(&m->error, ZIP_ER_OPNOTSUPP, 0); return -1;
     }
 }
 
@@ -137,18 +130,19 @@ zip_source_t* member_source(zip_t* z, const std::string& head,
     served* m = new served;
     m->head_blocks = stored_blocks(head);
     zip_file_attributes_init(&m->attributes);
-    m->attributes.valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+    m->attributes.valid =
+        ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
     m->attributes.host_system = ZIP_OPSYS_UNIX;
     m->attributes.external_file_attributes = (S_IFREG | 0644) << 16;
     zip_stat_init(&m->stat);
-    m->stat.valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
-                    ZIP_STAT_MTIME;
+    m->stat.valid =
+        ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME;
     m->stat.mtime = mtime;
     m->stat.size = head.size() + tail->text.size();
     m->stat.comp_size = m->head_blocks.size() + tail->bytes.size();
     m->stat.comp_method = ZIP_CM_DEFLATE;
-    const uLong head_crc = crc32(0, reinterpret_cast<const Bytef*>(head.data()),
-                                 static_cast<uInt>(head.size()));
+    const uLong head_crc =
+        crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
     m->stat.crc = static_cast<std::uint32_t>(
         crc32_combine(head_crc, tail->crc, static_cast<z_off_t>(tail->text.size())));
     m->tail = std::move(tail);

@@ -10,11 +10,11 @@
 // any inflater reads as one stream.
 #pragma once
 
+#include <zip.h>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
-#include <zip.h>
 
 namespace port {
 

@@ -19,11 +19,16 @@ TEST(FileNamesTest, LastComponentAndUsableNames) {
         const char* last;
         bool usable;
     } cases[] = {
-        {"a.txt", "a.txt", true},       {"c:\\dir\\a.txt", "a.txt", true},
-        {"../x", "x", true},            {"d:c.txt", "c.txt", true},
-        {"dir/", "", false},            {"a/..", "..", false},
-        {".", ".", false},              {"tab\there", "tab\there", false},
-        {"del\x7f", "del\x7f", false},  {".profile", ".profile", true},
+        {"a.txt", "a.txt", true},
+        {"c:\\dir\\a.txt", "a.txt", true},
+        {"../x", "x", true},
+        {"d:c.txt", "c.txt", true},
+        {"dir/", "", false},
+        {"a/..", "..", false},
+        {".", ".", false},
+        {"tab\there", "tab\there", false},
+        {"del\x7f", "del\x7f", false},
+        {".profile", ".profile", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(std::string(last_component(c.name).c_str()), c.last) << c.name;
@@ -44,9 +49,9 @@ TEST(FileNamesTest, ATakenNameGivesWayToTheStemACounterAndTheExtension) {
         std::string name;
         std::string free;
     } cases[] = {
-        {"new.txt", "new.txt"},   {"a.txt", "a.2.txt"},         {"README", "README.1"},
-        {".profile", ".profile.1"}, {"x.tar.gz", "x.tar.1.gz"},
-        {long_name, std::string(249, 'n') + ".1.txt"},
+        {"new.txt", "new.txt"},     {"a.txt", "a.2.txt"},
+        {"README", "README.1"},     {".profile", ".profile.1"},
+        {"x.tar.gz", "x.tar.1.gz"}, {long_name, std::string(249, 'n') + ".1.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(std::string(free_name(d.c_str(), c.name.c_str()).c_str()), d + "/" + c.free)

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "addr/addr.h"
-#include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "core/run_state.h"
@@ -16,6 +15,7 @@
 #include "rif/msg_header.h"
 #include "rif/rif.h"
 #include "rif/send_file.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ string flag_text(uint16_t attribute) {
 // the send machinery never has to guess which directory a name meant.
 string absolute_name(const string& name, const string& message) {
     string resolved = port::absolute_path(name.c_str()).c_str();
-    if (resolved.empty()) throw Ex_Fail("pack_msg", "Can't make an absolute name of " + name, message);
+    if (resolved.empty())
+        throw Ex_Fail("pack_msg", "Can't make an absolute name of " + name, message);
     return resolved;
 }
 
@@ -50,7 +51,8 @@ string attached_file(const string& subject, const string& message) {
     if (subject.length() >= static_cast<int>(msg_layout::subject_size))
         throw Ex_Fail("pack_msg", "Subject of *.msg header has no terminating zero", message);
     if (holds_control(subject))
-        throw Ex_Fail("pack_msg", "Unusable attached file name: " + controls_masked(subject), message);
+        throw Ex_Fail("pack_msg", "Unusable attached file name: " + controls_masked(subject),
+                      message);
     string name = subject;
     name.strip_ws();
     if (name.empty()) throw Ex_Fail("pack_msg", "No attached file named in the subject", message);

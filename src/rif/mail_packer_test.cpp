@@ -14,8 +14,8 @@
 #include "core/run_state.h"
 #include "port/files.h"
 #include "rif/msg_header.h"
-#include "testing/msg_files.h"
 #include "rif/rif.h"
+#include "testing/msg_files.h"
 #include "testing/rif_intake.h"
 
 namespace {
@@ -171,12 +171,11 @@ TEST_F(MailPackerTest, KillSentMovesTheMessageIntoItsRif) {
 // A file attach written on this node.
 const uint16_t local_attach = msg_attr::file_attached | msg_attr::local;
 
-
 TEST_F(MailPackerTest, AFileAttachSendsACopyOfTheFileAsASecondRif) {
     port::make_dir(file("files"));
     write_file(file("files/att.zip"), "zipped\0data"s);
-    const std::string bytes = put_message(
-        "1.msg", {.attribute = local_attach, .subject = file("files/att.zip")});
+    const std::string bytes =
+        put_message("1.msg", {.attribute = local_attach, .subject = file("files/att.zip")});
     pack(file("mail"));
 
     ASSERT_EQ(deliveries.size(), 2u);
@@ -203,8 +202,8 @@ TEST_F(MailPackerTest, TheMailRifCarriesTheRequestFlagsInTheirOrder) {
         {msg_attr::is_return_receipt, " REC"},
         {msg_attr::return_receipt_request | msg_attr::is_return_receipt, " RRQ REC"},
         {msg_attr::audit_request | msg_attr::is_return_receipt, "ARQ REC"},
-        {msg_attr::audit_request | msg_attr::return_receipt_request |
-             msg_attr::is_return_receipt | msg_attr::kill_sent | msg_attr::local,
+        {msg_attr::audit_request | msg_attr::return_receipt_request | msg_attr::is_return_receipt |
+             msg_attr::kill_sent | msg_attr::local,
          "ARQ RRQ REC"},
     };
     for (const auto& c : cases) {
@@ -227,7 +226,8 @@ TEST_F(MailPackerTest, AMessageWithoutZoneKludgesIsReportedOnEveryRun) {
     write_file(file("mail/1.msg"), bytes);
     const std::string report = notice() +
                                "Error: get_mail_addr: No DOMAIN or INTL kludge in message, unknown "
-                               "zone (" + file("mail/1.msg") + ")\n";
+                               "zone (" +
+                               file("mail/1.msg") + ")\n";
     EXPECT_EQ(pack(file("mail")), report);
     EXPECT_EQ(pack(file("mail")), report);
     EXPECT_EQ(read_file(file("mail/1.msg")), bytes);
@@ -254,8 +254,8 @@ TEST_F(MailPackerTest, UnusableAttachSubjectsAreRefusedAndTheWalkGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.subject);
         deliveries.clear();
-        const std::string bad = put_message(
-            "1.msg", {.attribute = local_attach, .subject = c.subject});
+        const std::string bad =
+            put_message("1.msg", {.attribute = local_attach, .subject = c.subject});
         write_file(file("mail/2.msg"), "short");
         put_message("3.msg", {});
 
@@ -281,8 +281,7 @@ TEST_F(MailPackerTest, AStopRequestEndsTheWalkAfterTheMessageInHand) {
 
     EXPECT_EQ(deliveries.size(), 1u);
     EXPECT_NE(out.find("Error: Vask execution shut down by signal or ^C\n"), std::string::npos);
-    EXPECT_EQ(attribute_of(file("mail/1.msg")) | attribute_of(file("mail/2.msg")),
-              msg_attr::sent);
+    EXPECT_EQ(attribute_of(file("mail/1.msg")) | attribute_of(file("mail/2.msg")), msg_attr::sent);
     EXPECT_NE(attribute_of(file("mail/1.msg")), attribute_of(file("mail/2.msg")));
 }
 
@@ -294,8 +293,9 @@ TEST_F(MailPackerTest, AnAttachmentThatCannotBeCopiedSendsNothing) {
     const std::string bytes =
         put_message("1.msg", {.attribute = local_attach, .subject = "/proc/self/mem"});
     const std::string out = pack(file("mail"));
-    EXPECT_NE(out.find("Error: Do_Copy: DosCopy error copying /proc/self/mem to " + file("routed/")),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("Error: Do_Copy: DosCopy error copying /proc/self/mem to " + file("routed/")),
+        std::string::npos)
         << out;
     EXPECT_NE(out.find(" for attached file /proc/self/mem (5: Input/output error, in " +
                        file("mail/1.msg") + ")"),
@@ -355,10 +355,11 @@ TEST_F(MailPackerTest, RelativeNamesAreTakenFromTheHomeDirectory) {
     pack_mail(node(), "mail");
     const std::string report = captured();
     ASSERT_EQ(deliveries.size(), 2u);
-    EXPECT_EQ(report, "*!* Packing mail in mail\n"
-                      "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n" +
-                          sending(file("mail/1.msg"), deliveries[0]) +
-                          sending(file("att.txt"), deliveries[1]));
+    EXPECT_EQ(report,
+              "*!* Packing mail in mail\n"
+              "*** Message from 2:5020/1.0@fidonet to 2:5030/4.0@fidonet\n" +
+                  sending(file("mail/1.msg"), deliveries[0]) +
+                  sending(file("att.txt"), deliveries[1]));
     EXPECT_EQ(loaded(deliveries[0]).type, RIF_MAIL);
     EXPECT_EQ(carried(deliveries[1]), "from home");
     EXPECT_EQ(attribute_of(file("mail/1.msg")), local_attach | msg_attr::sent);

@@ -3,11 +3,11 @@
 
 #include <cctype>
 
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "port/file_handle.h"
 #include "rif/msg_header.h"
 #include "rif/msg_kludges.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ struct kludge_addresses {
     }
     // Ex_Arg naming the kludge, its value and the message.
     [[noreturn]] void refuse(const char* problem, const char* kludge, const string& value) const {
-        throw Ex_Arg(where, string(problem) + " in " + kludge + " kludge: " + controls_masked(value), file);
+        throw Ex_Arg(
+            where, string(problem) + " in " + kludge + " kludge: " + controls_masked(value), file);
     }
     addr address(const string& word, const char* kludge, const string& value) const {
         addr a;
@@ -122,10 +123,14 @@ void take_domain(const string& value, kludge_addresses& k) {
 
 void take_kludge(const string& name, const string& value, kludge_addresses& k) {
     string kind = lower(name);
-    if (kind == "intl") take_intl(value, k);
-    else if (kind == "domain") take_domain(value, k);
-    else if (kind == "fmpt") k.from_point = k.point(value, "FMPT");
-    else if (kind == "topt") k.to_point = k.point(value, "TOPT");
+    if (kind == "intl")
+        take_intl(value, k);
+    else if (kind == "domain")
+        take_domain(value, k);
+    else if (kind == "fmpt")
+        k.from_point = k.point(value, "FMPT");
+    else if (kind == "topt")
+        k.to_point = k.point(value, "TOPT");
 }
 
 kludge_addresses read_kludges(port::file_handle& f, const string& file) {
@@ -145,8 +150,7 @@ kludge_addresses read_kludges(port::file_handle& f, const string& file) {
 
 }  // namespace
 
-void get_mail_addr(const string& file, addr& from, addr& to, string& subject,
-                   uint16_t& attribute) {
+void get_mail_addr(const string& file, addr& from, addr& to, string& subject, uint16_t& attribute) {
     port::file_handle f;
     throw_if_errno(f.open(file.c_str(), port::open_mode::read_only), where, "Can't open " + file);
     msg_header header;

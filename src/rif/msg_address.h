@@ -30,5 +30,4 @@
 // ("No DOMAIN or INTL kludge in message, unknown zone") when neither kludge
 // was usable. Writes the zone-gate warning when the kludge net/node differs
 // from the header.
-void get_mail_addr(const string& file, addr& from, addr& to, string& subject,
-                   uint16_t& attribute);
+void get_mail_addr(const string& file, addr& from, addr& to, string& subject, uint16_t& attribute);

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "text/exceptions.h"
-#include "testing/home_fixture.h"
 #include "rif/msg_address.h"
+#include "testing/home_fixture.h"
 #include "testing/msg_files.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -38,20 +38,25 @@ struct address_case {
 TEST_F(MsgAddressTest, KludgesGiveOriginAndDestination) {
     const address_case cases[] = {
         {"intl names the destination first, fmpt the origin point",
-         "\x01INTL 1:2/3 4:5/6\r\x01" "FMPT 7\r", "4:5/6.7@fidonet", "1:2/3.0@fidonet"},
+         "\x01INTL 1:2/3 4:5/6\r\x01"
+         "FMPT 7\r",
+         "4:5/6.7@fidonet", "1:2/3.0@fidonet"},
         {"a point is the leading number of its value",
-         "\x01INTL 1:2/3 4:5/6\r\x01" "FMPT 7 junk\r\x01TOPT 12x\r", "4:5/6.7@fidonet",
-         "1:2/3.12@fidonet"},
+         "\x01INTL 1:2/3 4:5/6\r\x01"
+         "FMPT 7 junk\r\x01TOPT 12x\r",
+         "4:5/6.7@fidonet", "1:2/3.12@fidonet"},
         {"topt gives the destination point, kludge points are replaced",
          "\x01INTL 1:2/3.5 4:5/6.8\r\x01TOPT 9\r", "4:5/6.0@fidonet", "1:2/3.9@fidonet"},
         {"a name with a colon, in small letters", "\x01intl: 1:2/3 4:5/6\r", "4:5/6.0@fidonet",
          "1:2/3.0@fidonet"},
         {"domain wins over a later intl",
-         "\x01" "DOMAIN othernet 1:2/3 fidonet 4:5/6\r\x01INTL 9:9/9 8:8/8\r", "4:5/6.0@fidonet",
-         "1:2/3.0@othernet"},
+         "\x01"
+         "DOMAIN othernet 1:2/3 fidonet 4:5/6\r\x01INTL 9:9/9 8:8/8\r",
+         "4:5/6.0@fidonet", "1:2/3.0@othernet"},
         {"domain wins over an earlier intl",
-         "\x01INTL 9:9/9 8:8/8\r\x01" "Domain: fidonet 1:2/3 fsxnet 4:5/6\r", "4:5/6.0@fsxnet",
-         "1:2/3.0@fidonet"},
+         "\x01INTL 9:9/9 8:8/8\r\x01"
+         "Domain: fidonet 1:2/3 fsxnet 4:5/6\r",
+         "4:5/6.0@fsxnet", "1:2/3.0@fidonet"},
         {"a later intl replaces an earlier one", "\x01INTL 9:9/9 8:8/8\r\x01INTL 1:2/3 4:5/6\r",
          "4:5/6.0@fidonet", "1:2/3.0@fidonet"},
         {"an intl address may carry a domain", "\x01INTL 1:2/3@fsxnet 4:5/6@fsxnet\r",
@@ -108,21 +113,29 @@ TEST_F(MsgAddressTest, MissingOrBadKludgesAreRefused) {
         {"intl after the first empty line", "Hi\r\r\x01INTL 1:2/3 4:5/6\r", no_zone, ""},
         {"intl with one word", "\x01INTL 1:2/3\r", no_zone,
          "Error: Unparsable intl 1:2/3 (" + name + ")\n"},
-        {"domain with three words", "\x01" "DOMAIN fidonet 1:2/3 fidonet\r", no_zone,
-         "Error: Unparsable intl fidonet 1:2/3 fidonet (" + name + ")\n"},
+        {"domain with three words",
+         "\x01"
+         "DOMAIN fidonet 1:2/3 fidonet\r",
+         no_zone, "Error: Unparsable intl fidonet 1:2/3 fidonet (" + name + ")\n"},
         {"zone out of range", "\x01INTL 65536:2/3 4:5/6\r", "Invalid address in INTL kludge", ""},
         {"number wrapping round", "\x01INTL 1:2/3 4294967300:5/6\r",
          "Invalid address in INTL kludge", ""},
         {"wildcard", "\x01INTL 1:2/3 *:5/6\r", "Invalid address in INTL kludge", ""},
         {"missing node", "\x01INTL 1:2/3 4:5\r", "Invalid address in INTL kludge", ""},
         {"trailing words", "\x01INTL 1:2/3 4:5/6 x\r", "Invalid address in INTL kludge", ""},
-        {"control character", "\x01INTL 1:2/3 4:5/6\x1b[2J\r",
-         "Invalid address in INTL kludge", ""},
-        {"domain with a slash", "\x01" "DOMAIN fido/net 1:2/3 fidonet 4:5/6\r",
+        {"control character", "\x01INTL 1:2/3 4:5/6\x1b[2J\r", "Invalid address in INTL kludge",
+         ""},
+        {"domain with a slash",
+         "\x01"
+         "DOMAIN fido/net 1:2/3 fidonet 4:5/6\r",
          "Invalid domain in DOMAIN kludge", ""},
-        {"domain address without net", "\x01" "DOMAIN fidonet 1:2 fidonet 4:5/6\r",
+        {"domain address without net",
+         "\x01"
+         "DOMAIN fidonet 1:2 fidonet 4:5/6\r",
          "Invalid address in DOMAIN kludge", ""},
-        {"point out of range", "\x01INTL 1:2/3 4:5/6\r\x01" "FMPT 65536\r",
+        {"point out of range",
+         "\x01INTL 1:2/3 4:5/6\r\x01"
+         "FMPT 65536\r",
          "Invalid point number in FMPT kludge", ""},
         {"negative point", "\x01INTL 1:2/3 4:5/6\r\x01TOPT -1\r",
          "Invalid point number in TOPT kludge", ""},

@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "text/exceptions.h"
 #include "port/file_handle.h"
 #include "rif/msg_header.h"
+#include "text/exceptions.h"
 
 namespace {
 
-void open_message(port::file_handle& f, const string& file, const char* where,
-                  const char* what) {
+void open_message(port::file_handle& f, const string& file, const char* where, const char* what) {
     throw_if_errno(f.open(file.c_str(), port::open_mode::read_write), where, what + file);
 }
 

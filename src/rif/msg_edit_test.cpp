@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
-#include "testing/home_fixture.h"
 #include "rif/msg_edit.h"
+#include "testing/home_fixture.h"
 #include "testing/msg_files.h"
+#include "text/exceptions.h"
 
 namespace {
 

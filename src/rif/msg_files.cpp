@@ -3,9 +3,9 @@
 
 #include <cctype>
 
-#include "text/exceptions.h"
 #include "core/filer.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
 #include "port/files.h"
-#include "testing/scratch_dir.h"
 #include "rif/msg_files.h"
+#include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ TEST_F(MsgFilesTest, HighestNumberStartsAboveEveryMessage) {
     for (const highest_case& c : cases) {
         ScratchDir d;
         for (const std::string& n : c.names) write_file(d.file(n), "");
-        EXPECT_EQ(highest_msg_number(d.path().c_str()), c.highest) << testing::PrintToString(c.names);
+        EXPECT_EQ(highest_msg_number(d.path().c_str()), c.highest)
+            << testing::PrintToString(c.names);
     }
 }
 

@@ -16,8 +16,8 @@ void msg_header::set_word_at(size_t offset, uint16_t value) {
 string msg_header::subject() const {
     const char* field = reinterpret_cast<const char*>(bytes.data()) + msg_layout::subject_offset;
     const void* end = std::memchr(field, 0, msg_layout::subject_size);
-    size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - field)
-                        : msg_layout::subject_size;
+    size_t length =
+        end ? static_cast<size_t>(static_cast<const char*>(end) - field) : msg_layout::subject_size;
     return string(std::string_view(field, length));
 }
 

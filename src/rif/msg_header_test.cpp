@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "text/exceptions.h"
 #include "port/file_handle.h"
-#include "testing/scratch_dir.h"
 #include "rif/msg_header.h"
 #include "testing/msg_files.h"
+#include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 

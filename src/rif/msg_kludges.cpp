@@ -30,8 +30,10 @@ void load_line(msg_text_reader& in, string& line) {
         bool ended = false;
         while (!ended && piece.size() < piece_size) {
             int c = in.next_byte();
-            if (c < 0 || c == '\r') ended = true;
-            else if (c != '\n') piece.push_back(static_cast<char>(c));
+            if (c < 0 || c == '\r')
+                ended = true;
+            else if (c != '\n')
+                piece.push_back(static_cast<char>(c));
         }
         const char* text = piece.c_str();  // the piece ends at its first zero byte
         if (first && *text == '\0') throw Ex_EOF("mail load_line", "End of message text", "");

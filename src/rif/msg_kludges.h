@@ -12,8 +12,7 @@
 // buffer. The file must stay open while the reader is used.
 class msg_text_reader {
 public:
-    explicit msg_text_reader(port::file_handle& file,
-                             long long offset = msg_layout::header_size)
+    explicit msg_text_reader(port::file_handle& file, long long offset = msg_layout::header_size)
         : file_(file), offset_(offset) {}
 
     // The next byte, or -1 at the end of the file. Ex_Errno ("mail

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
 #include "port/file_handle.h"
-#include "testing/scratch_dir.h"
 #include "rif/msg_kludges.h"
 #include "testing/msg_files.h"
+#include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST_F(MsgKludgesTest, LinesEndAtTheTextsEnd) {
         {"the terminating zero ends the text", std::string("a\r\0b\r", 5), {"a"}},
         {"a long line is joined", std::string(5000, 'y') + "\r", {std::string(5000, 'y')}},
         // The zero cuts only the first 4095-byte piece; the second is kept.
-        {"a zero byte cuts one piece only", x10 + '\0' + std::string(5000, 'y') + "\r",
+        {"a zero byte cuts one piece only",
+         x10 + '\0' + std::string(5000, 'y') + "\r",
          {x10 + std::string(5000 - 4084, 'y')}},
     };
     for (const line_case& c : cases) {

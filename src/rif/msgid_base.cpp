@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "port/files.h"
 #include "port/process_id.h"
+#include "text/exceptions.h"
 #include "text/little_endian.h"
 
 namespace {

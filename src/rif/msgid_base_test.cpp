@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "text/exceptions.h"
-#include "testing/home_fixture.h"
 #include "port/files.h"
 #include "port/process_id.h"
 #include "rif/msgid_base.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 #include "text/little_endian.h"
 
 namespace {
@@ -116,7 +116,8 @@ TEST_F(MsgidBaseTest, DamagedBasesAreKeptAsBadAndBuiltAnew) {
         std::memcpy(header, signature.data(), signature.size());
         le::put32(header + 16, page_size);
         le::put32(header + 20, pages);
-        return std::string(reinterpret_cast<char*>(header), 512) + std::string(pages_held * 512, '\0');
+        return std::string(reinterpret_cast<char*>(header), 512) +
+               std::string(pages_held * 512, '\0');
     };
     const std::string sig("<_MSGID_>\0", 10);
     const std::string wrong_sizes = "msgid_base::open: Wrong page size or page count";
@@ -146,9 +147,11 @@ TEST_F(MsgidBaseTest, DamagedBasesAreKeptAsBadAndBuiltAnew) {
             EXPECT_TRUE(base.is_open());
             EXPECT_EQ(base.file_header().pages(), 207);
         }
-        EXPECT_EQ(captured(), "Error: " + c.error + " (" + file("msgid.dat") + ")\n"
-                              "Warning: The unusable message-ID base " + file("msgid.dat") +
-                              " is kept as " + file("msgid.dat.Bad") + ", a new one is built\n");
+        EXPECT_EQ(captured(), "Error: " + c.error + " (" + file("msgid.dat") +
+                                  ")\n"
+                                  "Warning: The unusable message-ID base " +
+                                  file("msgid.dat") + " is kept as " + file("msgid.dat.Bad") +
+                                  ", a new one is built\n");
         EXPECT_EQ(read_file(file("msgid.dat.Bad")), c.data);
         EXPECT_EQ(read_file(file("msgid.dat")).size(), 106496u);
         EXPECT_FALSE(port::exists(temp_name()));
@@ -222,17 +225,16 @@ TEST_F(MsgidBaseTest, FullPageDropsTheOldestIdentifiers) {
     capture();
     {
         msgid_base base(base_name(), 130, 1);
-        const std::string ids[] = {std::string(40, '1'), std::string(40, '2'),
-                                   std::string(40, '3'), std::string(40, '4')};
+        const std::string ids[] = {std::string(40, '1'), std::string(40, '2'), std::string(40, '3'),
+                                   std::string(40, '4')};
         for (const std::string& id : ids) EXPECT_FALSE(add(base, id.c_str()));
         EXPECT_FALSE(base.check_msgid(ids[0].c_str()));
         for (int i = 1; i < 4; ++i) EXPECT_TRUE(base.check_msgid(ids[i].c_str())) << i;
     }
     captured();
     const std::string page = page_bytes(0, 130);
-    EXPECT_EQ(page.substr(0, 41 * 3 + 1),
-              std::string(40, '4') + '\0' + std::string(40, '3') + '\0' + std::string(40, '2') +
-                  '\0' + '\0');
+    EXPECT_EQ(page.substr(0, 41 * 3 + 1), std::string(40, '4') + '\0' + std::string(40, '3') +
+                                              '\0' + std::string(40, '2') + '\0' + '\0');
     EXPECT_EQ(page.substr(123), std::string(7, '\0'));
 }
 

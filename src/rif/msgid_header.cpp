@@ -30,7 +30,9 @@ int msgid_base::header::page_size() const {
     return le::get32(bytes.data() + msgid_layout::page_size_offset);
 }
 
-int msgid_base::header::pages() const { return le::get32(bytes.data() + msgid_layout::pages_offset); }
+int msgid_base::header::pages() const {
+    return le::get32(bytes.data() + msgid_layout::pages_offset);
+}
 
 void msgid_base::header::read(port::file_handle& file, const string& name) {
     size_t got = 0;

@@ -79,7 +79,7 @@ bool msgid_base::check_in_buf(const string& id, bool add) {
         size_t length = pos < size ? strnlen(page + pos, size - pos) : 0;
         if (pos >= size || pos + length == size)
             throw Ex_Errno::plain_number(where, "buffer doesn't end with two zeroes",
-                           static_cast<long>(read_page(page_number_)));
+                                         static_cast<long>(read_page(page_number_)));
         if (length == 0) break;
         if (length == id_length && std::memcmp(page + pos, text, length) == 0) return true;
         pos += length + 1;

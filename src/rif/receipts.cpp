@@ -53,9 +53,7 @@ bool received_before(const string& file, string& target) {
     return true;
 }
 
-int record(const string& file, const string& target) {
-    return under_way().record({file, target});
-}
+int record(const string& file, const string& target) { return under_way().record({file, target}); }
 
 void done(int number) { under_way().done(number); }
 

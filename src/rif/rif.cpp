@@ -6,12 +6,12 @@
 #include <climits>
 #include <ctime>
 
-#include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "fs/copy.h"
 #include "port/clock.h"
 #include "rif/file_names.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ void write_tail(const rif& r, rif_stream& stream, const addr& self) {
     if (!r.flags.empty()) append_text(stream, '+', r.flags, tail);
 }
 
-void rif::create_in_dir(const string& dir, string& created_path, const string& file,
-                        bool move, const addr& self) {
+void rif::create_in_dir(const string& dir, string& created_path, const string& file, bool move,
+                        const addr& self) {
     create_as(dir + "/rif?????.rif", created_path, file, move, self);
 }
 

@@ -38,8 +38,8 @@ public:
     // tried. Copy and move errors (Do_Copy, vask_rename) come before any
     // tail is written; Ex_Fail ("rif::create_in_dir", "Can't reopen file",
     // new name) when the placed file cannot be opened.
-    void create_in_dir(const string& dir, string& created_path, const string& file,
-                       bool move, const addr& self);
+    void create_in_dir(const string& dir, string& created_path, const string& file, bool move,
+                       const addr& self);
     // The same under a name made from pattern ('?' filled in with digits).
     void create_as(const string& pattern, string& created_path, const string& file, bool move,
                    const addr& self);

@@ -14,8 +14,8 @@
 using deliver_step = std::function<void(const addr& to, const string& file)>;
 
 struct rif_node {
-    const base& routes;       // next hops, RIF-capable routes only
-    addr self;                // the main address: the 'P' record this node writes
+    const base& routes;  // next hops, RIF-capable routes only
+    addr self;           // the main address: the 'P' record this node writes
     deliver_step deliver_to;
 };
 

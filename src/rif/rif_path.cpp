@@ -20,8 +20,7 @@ void add_path_to_rif(const string& file, const addr& self) {
     rif_stream stream;
     open_at_tail(stream, file, "add_path_to_rif");
     string text = self.to_string();
-    add_elem('P', text.c_str(), text.length() + 1, stream,
-             static_cast<int32_t>(stream.position));
+    add_elem('P', text.c_str(), text.length() + 1, stream, static_cast<int32_t>(stream.position));
     if (stream.handle.sync() != 0) throw Ex_Fail("add_path_to_rif", "Can't sync file", file);
 }
 

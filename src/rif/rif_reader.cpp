@@ -5,9 +5,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "port/clock.h"
+#include "text/exceptions.h"
 #include "text/number.h"
 
 namespace {
@@ -19,8 +19,7 @@ struct load_marks {
     bool name = false;
 };
 
-using record_action = void (*)(rif& r, const string& text, const addr& self,
-                               load_marks& seen);
+using record_action = void (*)(rif& r, const string& text, const addr& self, load_marks& seen);
 
 struct record_row {
     char letter;
@@ -70,8 +69,7 @@ string record_text(const char* data, int size) {
     return string(std::string(data, strnlen(data, static_cast<size_t>(size))).c_str());
 }
 
-void apply_record(rif& r, char letter, const string& text, const addr& self,
-                  load_marks& seen) {
+void apply_record(rif& r, char letter, const string& text, const addr& self, load_marks& seen) {
     for (const record_row& row : record_table)
         if (row.letter == letter) row.apply(r, text, self, seen);
 }

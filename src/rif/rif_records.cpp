@@ -31,8 +31,7 @@ void getlong(rif_stream& stream, int32_t& value) {
 }
 
 // The record and the new trailer go out in one write over the old trailer.
-void add_elem(char letter, const char* data, int length, rif_stream& stream,
-              int32_t tail_offset) {
+void add_elem(char letter, const char* data, int length, rif_stream& stream, int32_t tail_offset) {
     std::string record = le::encode32(length + 1);
     record += letter;
     record.append(data, static_cast<size_t>(length));

@@ -29,9 +29,9 @@ const int rif_record_buffer_size = 2000;
 // An open RIF and the offset the next record operation works at.
 struct rif_stream {
     port::file_handle handle;
-    string name;              // the file's name, for error texts
+    string name;  // the file's name, for error texts
     long long position = 0;
-    long long tail_end = 0;   // where the trailer begins; set by seek_to_tail
+    long long tail_end = 0;  // where the trailer begins; set by seek_to_tail
 };
 
 // Opens `name` into `stream` at position 0. 0 or the errno of the failure.
@@ -50,8 +50,7 @@ void getlong(rif_stream& stream, int32_t& value);
 // file grows by length + 5 bytes. REQUIRES: the file ends in a trailer,
 // length >= 0. Ex_Fail ("add_elem", "write fail for type " + letter) when the
 // record cannot be written.
-void add_elem(char letter, const char* data, int length, rif_stream& stream,
-              int32_t tail_offset);
+void add_elem(char letter, const char* data, int length, rif_stream& stream, int32_t tail_offset);
 
 // Reads the record at the position: its L into length, then the letter and
 // data into buffer, and moves past it. REQUIRES: stream positioned inside the

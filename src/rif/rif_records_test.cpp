@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "text/exceptions.h"
 #include "testing/failure_text.h"
 #include "testing/scratch_dir.h"
+#include "text/exceptions.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // see rif_scan.h.
 #include "rif/rif_scan.h"
 
-#include "core/home_files.h"
 #include "core/config.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "fs/copy.h"
 #include "fs/desc.h"

@@ -36,7 +36,8 @@ int passes_here(const rif& r, const addr& self) {
 // journals of receipts and attachments, so one they cannot hold is refused
 // before anything is changed.
 void process_rif(const rif_node& node, const string& file) {
-    if (holds_control(base_name(file))) throw Ex_Fail("process_rif", "Unusable RIF file name", file);
+    if (holds_control(base_name(file)))
+        throw Ex_Fail("process_rif", "Unusable RIF file name", file);
     rif r;
     r.load(file, node.self);
     if (!our_aka_matches(r.to)) {

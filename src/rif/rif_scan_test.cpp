@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
 #include "core/run_state.h"
 #include "fs/ea_value.h"
 #include "port/files.h"
 #include "testing/msg_files.h"
 #include "testing/rif_intake.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ std::set<std::string> names_in(const std::string& dir) {
 
 TEST_F(RifScanTest, FileForUsLandsInTheReceivedDirectoryWithItsHistoryAndDescription) {
     const std::string rif_file = file("in/rif00001.rif");
-    write_file(rif_file, rif_bytes(content, file_records("a.txt", "2:5020/1",
-                                                         {"2:5030/4", "2:5040/2"}) +
-                                                rec('D', "Nice file")));
+    write_file(rif_file,
+               rif_bytes(content, file_records("a.txt", "2:5020/1", {"2:5030/4", "2:5040/2"}) +
+                                      rec('D', "Nice file")));
     capture();
     scan_rifs(node(), cfg.INBOUND);
     std::string out = captured();
@@ -177,9 +177,9 @@ TEST_F(RifScanTest, ATakenNameGivesTheNewcomerAFreeNameAndReplacesNothing) {
     EXPECT_EQ(stats.rifs_for_us, 3);
     std::string history;
     ASSERT_EQ(port::get_xattr(file("received/a.2.txt"), "user..HISTORY", history), 0);
-    EXPECT_EQ(history, ea::mvmt_value({("Received as " + file("received/a.2.txt")).c_str(),
-                                       "Sent as a.txt",
-                                       "Via 2:5030/4.0@fidonet, relayed with VASK"}));
+    EXPECT_EQ(history,
+              ea::mvmt_value({("Received as " + file("received/a.2.txt")).c_str(), "Sent as a.txt",
+                              "Via 2:5030/4.0@fidonet, relayed with VASK"}));
 }
 
 // A RIF that has passed this node three times goes round in a routing loop:
@@ -204,7 +204,8 @@ TEST_F(RifScanTest, ARifThatKeepsComingBackIsHeldAndCounted) {
                        "; path: 2:5030/4.0@fidonet 2:5020/1.0@fidonet 2:5020/7.0@fidonet"),
               std::string::npos)
         << out;
-    EXPECT_EQ(deliveries, (std::vector<delivery>{{"2:5020/7.0@fidonet", file("routed/rif00021.rif")}}));
+    EXPECT_EQ(deliveries,
+              (std::vector<delivery>{{"2:5020/7.0@fidonet", file("routed/rif00021.rif")}}));
     EXPECT_EQ(stats.rifs_held, 1);
     EXPECT_EQ(stats.rifs_forwarded, 1);
     EXPECT_EQ(stats.rifs_total, 2);
@@ -219,8 +220,9 @@ TEST_F(RifScanTest, ARifWhoseOwnNameHoldsAControlCharacterIsRefusedUnchanged) {
     capture();
     scan_rifs(node(), cfg.DIR);
     std::string out = captured();
-    EXPECT_NE(out.find("Error: process_rif: Unusable RIF file name (" + file("rif\\t0001.rif") + ")"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("Error: process_rif: Unusable RIF file name (" + file("rif\\t0001.rif") + ")"),
+        std::string::npos)
         << out;
     EXPECT_EQ(read_file(file("rif\t0001.rif")), bytes);
     EXPECT_TRUE(deliveries.empty());
@@ -245,8 +247,10 @@ TEST_F(RifScanTest, OnlyTheLastComponentOfAReceivedNameIsUsed) {
         std::string name;
         std::string received;
     };
-    const std::vector<name_case> cases = {
-        {"c:\\dir\\a.txt", "a.txt"}, {"../x", "x"}, {"dir/sub/b.txt", "b.txt"}, {"d:c.txt", "c.txt"}};
+    const std::vector<name_case> cases = {{"c:\\dir\\a.txt", "a.txt"},
+                                          {"../x", "x"},
+                                          {"dir/sub/b.txt", "b.txt"},
+                                          {"d:c.txt", "c.txt"}};
     for (const name_case& c : cases) {
         write_file(file("in/rif00007.rif"), rif_bytes(content, file_records(c.name, "2:5020/1")));
         scan_rifs(node(), cfg.INBOUND);
@@ -262,11 +266,16 @@ TEST_F(RifScanTest, UnusableNamesAreRefusedAndTheRifKept) {
         std::string shown;
     };
     const std::vector<name_case> cases = {
-        {"", ""},           {".", "."},
-        {"..", ".."},       {"dir/", "dir/"},
-        {"a\\..", "a\\.."}, {"c:", "c:"},
-        {"a\x01z", "a?z"},  {"tab\tname", "tab?name"},
-        {"line\nbreak", "line?break"}, {std::string(256, 'n'), std::string(256, 'n')},
+        {"", ""},
+        {".", "."},
+        {"..", ".."},
+        {"dir/", "dir/"},
+        {"a\\..", "a\\.."},
+        {"c:", "c:"},
+        {"a\x01z", "a?z"},
+        {"tab\tname", "tab?name"},
+        {"line\nbreak", "line?break"},
+        {std::string(256, 'n'), std::string(256, 'n')},
     };
     const std::string rif_file = file("in/rif00008.rif");
     for (const name_case& c : cases) {
@@ -299,7 +308,8 @@ mail_case mail_message() {
     fields.attribute = msg_attr::kill_sent;
     std::string received = msg_testing::message(fields, "Hello\r") +
                            "\x01Via 2:5030/4.0@fidonet, relayed with VASK\r"
-                           "\x01Via 2:5040/2.0@fidonet, relayed with VASK\r" + '\0';
+                           "\x01Via 2:5040/2.0@fidonet, relayed with VASK\r" +
+                           '\0';
     return {sent, received};
 }
 

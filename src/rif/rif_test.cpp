@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
-#include "testing/failure_text.h"
-#include "testing/home_fixture.h"
 #include "port/file_handle.h"
 #include "port/files.h"
+#include "testing/failure_text.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 #include "text/little_endian.h"
 
 namespace {
@@ -51,8 +51,7 @@ std::string letters_of(const std::string& bytes) {
     return letters;
 }
 
-const std::string from_to_name =
-    rec('F', "2:5020/7") + rec('T', "2:5030/4") + rec('N', "a.txt");
+const std::string from_to_name = rec('F', "2:5020/7") + rec('T', "2:5030/4") + rec('N', "a.txt");
 
 std::string text(const addr& a) { return a.to_string().c_str(); }
 
@@ -80,8 +79,9 @@ TEST_F(RifTest, RecordsLoadIntoTheirFields) {
     };
     const std::string usual = ", to 2:5030/4.0@fidonet, name <a.txt>";
     const std::vector<load_case> cases = {
-        {"every letter", rec('!', "I=AM=RIF!") + from_to_name + rec('Y', "File") +
-             rec('D', "Some file") + rec('C', "5") + rec('P', "2:5020/7") + rec('+', " RRQ REC"),
+        {"every letter",
+         rec('!', "I=AM=RIF!") + from_to_name + rec('Y', "File") + rec('D', "Some file") +
+             rec('C', "5") + rec('P', "2:5020/7") + rec('+', " RRQ REC"),
          "type 1, from 2:5020/7.0@fidonet" + usual +
              ", desc <Some file>, flags < RRQ REC>, path <2:5020/7.0@fidonet>"},
         {"myself in any case means the reading node",
@@ -172,8 +172,7 @@ TEST_F(RifTest, MalformedOrIncompleteRifsAreRefused) {
         {"L reaching into the trailer", rif_bytes("x", from_to_name + number(6) + "Dabc\0"s),
          past_tail},
         {"L beyond the file", rif_bytes("x", from_to_name + number(100) + "Dabc"), past_tail},
-        {"a length word cut by the trailer", rif_bytes("x", from_to_name + "\x01\0"s),
-         past_tail},
+        {"a length word cut by the trailer", rif_bytes("x", from_to_name + "\x01\0"s), past_tail},
         {"negative trailer", "abc" + from_to_name + number(-1), outside},
         {"trailer beyond its own offset", "abc" + number(4), outside},
         {"trailer far beyond the file", from_to_name + number(1 << 30), outside},
@@ -187,7 +186,8 @@ TEST_F(RifTest, MalformedOrIncompleteRifsAreRefused) {
         {"a file without N",
          rif_bytes("", rec('F', "2:5020/7") + rec('T', "2:5030/4") + rec('Y', "f")),
          "rif::load: Incomplete RIF (%f)"},
-        {"the type NOP", rif_bytes("", rec('F', "2:5020/7") + rec('T', "2:5030/4") + rec('Y', "NOP")),
+        {"the type NOP",
+         rif_bytes("", rec('F', "2:5020/7") + rec('T', "2:5030/4") + rec('Y', "NOP")),
          "rif::load: Unknown RIF type (%f)"},
         {"a bad address", rif_bytes("", from_to_name + rec('P', "node")),
          "aatoi: Invalid argument (Non-digit in number node)"},
@@ -211,8 +211,8 @@ TEST_F(RifTest, MalformedOrIncompleteRifsAreRefused) {
 
 TEST_F(RifTest, EachRecordReadIsShownAsADebugLine) {
     cfg.DEBUG = true;
-    write_file(file("x.rif"), rif_bytes("", rec('T', "2:5030/4") + rec('F', "myself") +
-                                                number(4) + "Nab\0"s));
+    write_file(file("x.rif"),
+               rif_bytes("", rec('T', "2:5030/4") + rec('F', "myself") + number(4) + "Nab\0"s));
     capture();
     rif r;
     r.load(file("x.rif").c_str(), main_address);
@@ -378,8 +378,7 @@ TEST_F(RifFileTest, ContentBeyondTheTrailersRangeGetsNoTail) {
 TEST_F(RifFileTest, RelayingAndUnpackingRefuseABadTrailerAndChangeNothing) {
     const std::string bad = "abc" + rec('P', "2:5020/7") + number(50);
     write_file(file("x.rif"), bad);
-    const std::string outside =
-        "trailer points outside the file (" + file("x.rif") + ")";
+    const std::string outside = "trailer points outside the file (" + file("x.rif") + ")";
     EXPECT_EQ(failure_of([&] { add_path_to_rif(file("x.rif").c_str(), main_address); }),
               "seek_to_tail: " + outside);
     EXPECT_EQ(failure_of([&] { unpack_rif(file("x.rif").c_str()); }), "seek_to_tail: " + outside);

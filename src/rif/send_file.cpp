@@ -56,7 +56,8 @@ string promised_rif(const string& scratch, const addr& hop) {
         int err = port::rename_noreplace(scratch.c_str(), name.c_str());
         if (err == 0) return name;
         pending_attachments::kept(promise);  // not ours: never attach that name
-        if (err != EEXIST) throw_if_errno(err, "send_file", "Can't rename " + scratch + " to " + name);
+        if (err != EEXIST)
+            throw_if_errno(err, "send_file", "Can't rename " + scratch + " to " + name);
     }
 }
 
@@ -121,7 +122,8 @@ bool send_file(const string& file, const addr& to, bool kill, unsigned char type
     string resolved = resolved_name(file);
     bool now = hand_over(make_outgoing_rif(resolved, to, type, flags, node), node);
     if (kill)
-        throw_if_errno(port::remove_file(resolved.c_str()), "send_file", "Can't delete " + resolved);
+        throw_if_errno(port::remove_file(resolved.c_str()), "send_file",
+                       "Can't delete " + resolved);
     return now;
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
-#include "testing/failure_text.h"
 #include "port/files.h"
 #include "rif/rif.h"
+#include "testing/failure_text.h"
 #include "testing/rif_intake.h"
+#include "text/exceptions.h"
 #include "text/path.h"
 
 namespace {
@@ -62,8 +62,9 @@ TEST_F(SendFileTest, CopyGoesIntoARifWithTheDescriptionForTheFirstHop) {
     EXPECT_EQ(read_file(file("doc/a.txt")), content);
     rif r;
     r.load(made.c_str(), main_address);
-    EXPECT_EQ(fields(r), "type 1, from 2:5020/1.0@fidonet, to 2:5030/4.0@fidonet, name <a.txt>, "
-                         "desc <Some words>, flags <>, path <2:5020/1.0@fidonet >");
+    EXPECT_EQ(fields(r),
+              "type 1, from 2:5020/1.0@fidonet, to 2:5030/4.0@fidonet, name <a.txt>, "
+              "desc <Some words>, flags <>, path <2:5020/1.0@fidonet >");
     unpack_rif(made.c_str());
     EXPECT_EQ(read_file(made), content);
 }
@@ -75,18 +76,18 @@ TEST_F(SendFileTest, KillMovesTheFileIntoAMailRifWithItsFlags) {
     EXPECT_FALSE(port::exists(file("doc/a.txt")));
     rif r;
     r.load(made.c_str(), main_address);
-    EXPECT_EQ(fields(r), "type 2, from 2:5020/1.0@fidonet, to 2:5030/4.0@fidonet, name <>, "
-                         "desc <>, flags < RRQ>, path <2:5020/1.0@fidonet >");
+    EXPECT_EQ(fields(r),
+              "type 2, from 2:5020/1.0@fidonet, to 2:5030/4.0@fidonet, name <>, "
+              "desc <>, flags < RRQ>, path <2:5020/1.0@fidonet >");
     unpack_rif(made.c_str());
     EXPECT_EQ(read_file(made), content);
 }
 
 TEST_F(SendFileTest, WithoutARifRouteNothingIsWritten) {
     add_route("2:5040/*", "2:5020/8", false);
-    EXPECT_EQ(failure_of([&] {
-                  send_file("doc/a.txt", addr("2:5040/1"), true, RIF_FILE, "", node());
-              }),
-              "base::find_route: EOF (Route not found)");
+    EXPECT_EQ(
+        failure_of([&] { send_file("doc/a.txt", addr("2:5040/1"), true, RIF_FILE, "", node()); }),
+        "base::find_route: EOF (Route not found)");
     EXPECT_EQ(read_file(file("doc/a.txt")), content);
     EXPECT_FALSE(port::exists(file("routed")));
     EXPECT_TRUE(deliveries.empty());
@@ -101,8 +102,7 @@ TEST_F(SendFileTest, AFailedDeliveryLeavesTheFinishedRifInTheRelayDirectory) {
     EXPECT_FALSE(send_file("doc/a.txt", addr("2:5030/4"), true, RIF_FILE, "", failing));
     const std::string out = captured();
     EXPECT_NE(out.find("Error: deliver: outbound not writable"), std::string::npos) << out;
-    EXPECT_NE(out.find(" for 2:5020/7.0@fidonet waits for the next run"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find(" for 2:5020/7.0@fidonet waits for the next run"), std::string::npos) << out;
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(file("routed"))) {
         rif r;

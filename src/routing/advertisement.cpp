@@ -5,12 +5,12 @@
 
 #include "addr/addr.h"
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "routing/host_routing.h"
 #include "routing/map.h"
 #include "routing/relay.h"
 #include "store/routes_changed.h"
+#include "text/exceptions.h"
 
 void rip_intake::do_ad(const string& path, rip& r) {
     print_notice("Ad " + r.ad.to_string() + " from " + r.from.to_string() + " by " +
@@ -47,5 +47,5 @@ void rip_intake::do_ad(const string& path, rip& r) {
     r.age_by(sender.in_rules.time_plus);
     routes_.add_rip(r);
     add_this_node(r);
-    links_.foreach(r, true);
+    links_.foreach (r, true);
 }

@@ -1,14 +1,13 @@
 // Approval lists; see approve.h.
 #include "routing/approve.h"
 
-
 #include "core/config.h"
-#include "core/home_files.h"
-#include "text/exceptions.h"
 #include "core/filer.h"
+#include "core/home_files.h"
 #include "core/output.h"
-#include "port/files.h"
 #include "core/text_file.h"
+#include "port/files.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ void approve::load_file(const string& file) {
     print_debug("Loading approvements from " + file);
     FILE* f = open_text_file(file, "r", "approve::load_file", "Can't open file" + file);
     stream_guard guard(f);
-    for_each_meaningful_line(f, file, line_trim::both, [&](const string& line) { load_line(line); });
+    for_each_meaningful_line(f, file, line_trim::both,
+                             [&](const string& line) { load_line(line); });
 }
 
 void load_all(approve& lists) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -32,11 +32,14 @@ TEST_F(ApproveTest, BadLinesAreReportedAndTheRestOfTheFileIsRead) {
     load_all(lists);
     std::string out = testing::internal::GetCapturedStderr();
     const std::string at = " at " + home.file("links.ap") + ":";
-    EXPECT_EQ(out,
-              "Error: approve::load_line: Syntax error in .ap line (2:5020/1" + at + "4)\n"
-              "Error: approve::load_line: Syntax error in .ap line "
-              "(2:5020/1 2:5020/2 2:5020/3" + at + "5)\n"
-              "Error: aatoi: Invalid argument (Non-digit in number abc def" + at + "6)\n");
+    EXPECT_EQ(out, "Error: approve::load_line: Syntax error in .ap line (2:5020/1" + at +
+                       "4)\n"
+                       "Error: approve::load_line: Syntax error in .ap line "
+                       "(2:5020/1 2:5020/2 2:5020/3" +
+                       at +
+                       "5)\n"
+                       "Error: aatoi: Invalid argument (Non-digit in number abc def" +
+                       at + "6)\n");
     ASSERT_EQ(lists.pairs.size(), 1u);
     EXPECT_TRUE(is_approved("2:5020/1", "2:5021/*"));
     EXPECT_FALSE(is_approved("2:5020/1", "2:5020/2"));
@@ -47,11 +50,11 @@ TEST_F(ApproveTest, EntriesApproveExactlyWhatTheyNameInTheirOrder) {
     write_file(home.file("b.AP"), "2:5020/1 2:5021/*\n");
     EXPECT_TRUE(is_approved("2:5020/1", "2:5021/*"));
     EXPECT_TRUE(is_approved("2:5020/1", "2:5022/7"));
-    EXPECT_FALSE(is_approved("2:5020/1", "2:5021/5"));     // a pattern is not matched
-    EXPECT_FALSE(is_approved("2:5020/1", "2:5022/7.3"));   // nor is a node's point
-    EXPECT_FALSE(is_approved("2:5022/7", "2:5020/1"));     // the advertiser comes first
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5021/5"));    // a pattern is not matched
+    EXPECT_FALSE(is_approved("2:5020/1", "2:5022/7.3"));  // nor is a node's point
+    EXPECT_FALSE(is_approved("2:5022/7", "2:5020/1"));    // the advertiser comes first
     EXPECT_FALSE(is_approved("2:5020/2", "2:5021/*"));
-    EXPECT_EQ(lists.pairs.size(), 2u);                      // same pair in two files
+    EXPECT_EQ(lists.pairs.size(), 2u);  // same pair in two files
 }
 
 TEST_F(ApproveTest, ListsAreReadOnceAtTheFirstTest) {

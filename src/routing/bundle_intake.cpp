@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "core/home_files.h"
 #include "core/config.h"
 #include "core/filer.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "core/run_state.h"
 #include "port/dir.h"
@@ -147,13 +147,13 @@ bool leads_out(const std::string& stored) {
 
 // Whether the member may be unpacked; an error line says why not.
 bool member_usable(const string& bundle, const std::string& stored, bool plain_file) {
-    const char* refusal = leads_out(stored)           ? "a name leading out of the directory"
-                          : !plain_file               ? "no plain file"
+    const char* refusal = leads_out(stored)               ? "a name leading out of the directory"
+                          : !plain_file                   ? "no plain file"
                           : holds_control(stored.c_str()) ? "a control character in its name"
-                                                      : nullptr;
+                                                          : nullptr;
     if (refusal)
-        print_error("Bundle " + bundle + " holds " + quoted_line(stored.c_str()) + ", " +
-                    refusal + ": refused");
+        print_error("Bundle " + bundle + " holds " + quoted_line(stored.c_str()) + ", " + refusal +
+                    ": refused");
     return refusal == nullptr;
 }
 
@@ -176,7 +176,8 @@ unpacked unpack_in_process(const string& bundle, const string& place) {
         if (!member_usable(bundle, stored, plain_file)) continue;
         int err = archive.extract(i, std::string(place.c_str()) + "/" + base, error);
         if (err == EEXIST) {
-            print_warning("Bundle " + bundle + " holds " + base.c_str() + " twice, one passed over");
+            print_warning("Bundle " + bundle + " holds " + base.c_str() +
+                          " twice, one passed over");
             continue;
         }
         if (err != 0) {

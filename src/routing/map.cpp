@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -52,9 +52,12 @@ string dollars_for_stars(const string& text) {
 
 string map_name(const string& format, const addr& ad, const string& path) {
     check_domain(ad.domain);
-    const string args[map_arguments] = {ad.domain,              component_text(ad.zone),
-                                        component_text(ad.net),  component_text(ad.node),
-                                        component_text(ad.point), path};
+    const string args[map_arguments] = {ad.domain,
+                                        component_text(ad.zone),
+                                        component_text(ad.net),
+                                        component_text(ad.node),
+                                        component_text(ad.point),
+                                        path};
     return fill_format(format, args);
 }
 

@@ -5,9 +5,9 @@
 #include <cerrno>
 
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "port/files.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -43,13 +43,12 @@ TEST_F(MapTest, FiveConversionsNameTheFileAfterTheAddressAndReplaceIt) {
 }
 
 TEST_F(MapTest, PercentPercentIsALiteralPercent) {
-    EXPECT_STREQ(map_name("%s:100%%:%s", addr("2:5020/1@fidonet"), "x").c_str(),
-                 "fidonet:100%:2");
+    EXPECT_STREQ(map_name("%s:100%%:%s", addr("2:5020/1@fidonet"), "x").c_str(), "fidonet:100%:2");
 }
 
 TEST_F(MapTest, AFormatWithOtherConversionsIsRefusedAndTheRipStays) {
     const char* const bad_formats[] = {
-        "%d/%s",        "%s/%n",   "%5s",   "%s%", "%-s",
+        "%d/%s",          "%s/%n", "%5s", "%s%", "%-s",
         "%s%s%s%s%s%s%s",  // one argument more than there are
     };
     for (const char* format : bad_formats) {

@@ -1,7 +1,6 @@
 // Marks a RIP as passed on by this node; see relay.h.
 #include "routing/relay.h"
 
-
 namespace {
 
 // Hop counts stop growing here, so a count never wraps.

@@ -7,11 +7,11 @@
 #include <cerrno>
 
 #include "addr/addr.h"
-#include "text/exceptions.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "core/run_state.h"
 #include "port/files.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ bool is_pattern(const addr& a) {
 void check_plain_path(const rip& r, const string& path) {
     for (const std::vector<addr>* list : {&r.path, &r.seenby})
         for (const addr& a : *list)
-            if (is_pattern(a))
-                throw Ex_Arg("do_one_rip", "Wildcard in PATH or SEENBY", path);
+            if (is_pattern(a)) throw Ex_Arg("do_one_rip", "Wildcard in PATH or SEENBY", path);
 }
 
 void acknowledge(const char* what, const rip& r) {
@@ -41,16 +40,16 @@ void acknowledge(const char* what, const rip& r) {
 
 // A RIP handled in this pass is passed over until its deletion has ended.
 void rip_intake::scan_rips(const string& dir, rip_origin origin) {
-    for_each_file_guarded(dir, "rip*.rip",
-                          "Vask execution shut down by signal or ^C, unprocessed rips left.",
-                          [&](const string& path) {
-                              if (handled_names_.count(path.c_str())) return;
-                              print_debug("Looking at: " + path);
-                              do_one_rip(path, origin);
-                              handled_.push_back(path);
-                              handled_names_.insert(path.c_str());
-                          },
-                          [](const General_Ex& e, const string&) { print_exception(e); });
+    for_each_file_guarded(
+        dir, "rip*.rip", "Vask execution shut down by signal or ^C, unprocessed rips left.",
+        [&](const string& path) {
+            if (handled_names_.count(path.c_str())) return;
+            print_debug("Looking at: " + path);
+            do_one_rip(path, origin);
+            handled_.push_back(path);
+            handled_names_.insert(path.c_str());
+        },
+        [](const General_Ex& e, const string&) { print_exception(e); });
     if (scans_until_safety_save_-- <= 0) {
         scans_until_safety_save_ = scans_between_safety_saves;
         print_debug("  Saving database for safety reasons");
@@ -106,7 +105,6 @@ void rip_intake::do_one_rip(const string& path, rip_origin origin) {
             links_.got_ping(r);
             break;
         case RIP_SEARCH: acknowledge("Got SEARCH from ", r); break;
-        default:
-            throw Ex_Arg("do_one_rip", "Don't know how to chew this type of rip", path);
+        default: throw Ex_Arg("do_one_rip", "Don't know how to chew this type of rip", path);
     }
 }

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "links/links.h"
-#include "routing/approve.h"
 #include "port/files.h"
+#include "routing/approve.h"
 #include "store/base.h"
 #include "store/rip.h"
 #include "text/string.h"

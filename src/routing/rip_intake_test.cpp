@@ -7,10 +7,10 @@
 #include <ctime>
 #include <vector>
 
-#include "testing/home_fixture.h"
 #include "core/run_state.h"
 #include "port/files.h"
 #include "store/routes_changed.h"
+#include "testing/home_fixture.h"
 
 namespace {
 
@@ -47,8 +47,9 @@ protected:
         HomeTest::TearDown();
     }
     void write_hi(const char* name) {
-        write_file(name, "type HI\nfrom 2:5020/2\ncapas 2:5020/2 RIF\nto 2:5020/1\n"
-                         "created 1/2/126 3:04:05\n");
+        write_file(name,
+                   "type HI\nfrom 2:5020/2\ncapas 2:5020/2 RIF\nto 2:5020/1\n"
+                   "created 1/2/126 3:04:05\n");
     }
     // A RIP as link `from` sends it: made now, seen by the sender.
     static rip incoming(unsigned char type, const addr& from, const char* target) {
@@ -100,7 +101,7 @@ TEST_F(RipIntakeTest, AdFromAStrangerIsRefusedAndNothingStored) {
 TEST_F(RipIntakeTest, LossAnswerNeverLeadsBackThroughTheReporter) {
     struct loss_case {
         const char* label;
-        addr net_via;         // the next hop of the kept wider route
+        addr net_via;  // the next hop of the kept wider route
         bool answered;
     } cases[] = {{"the only way runs through the reporter", link_a(), false},
                  {"another link serves the net", link_b(), true}};
@@ -133,8 +134,9 @@ TEST_F(RipIntakeTest, LossOfAPatternKeepingOnlyNarrowerRoutesIsPassedOn) {
 }
 
 TEST_F(RipIntakeTest, OnlyALocalRipMaySpeakForThisNode) {
-    write_file("rip00001.rip", "type OFF\nfrom 2:5020/1\nto 2:5020/1\noff 2:5020/*\n"
-                               "created 1/2/126 3:04:05\n");
+    write_file("rip00001.rip",
+               "type OFF\nfrom 2:5020/1\nto 2:5020/1\noff 2:5020/*\n"
+               "created 1/2/126 3:04:05\n");
     store("2:5020/9", link_a());
     capture();
     intake.scan_rips(".", rip_origin::network);
@@ -168,8 +170,8 @@ TEST_F(RipIntakeTest, StopRequestFinishesTheCurrentFileAndLeavesTheRest) {
     intake.delete_handled();
     intake.finish_deleting();
     std::string out = captured();
-    int left = port::exists("rip00001.rip") + port::exists("rip00002.rip") +
-               port::exists("rip00003.rip");
+    int left =
+        port::exists("rip00001.rip") + port::exists("rip00002.rip") + port::exists("rip00003.rip");
     EXPECT_EQ(left, 2);
     EXPECT_EQ(out.find("Got HI from"), out.rfind("Got HI from"));
     const char* stop_line =

@@ -6,10 +6,10 @@
 #include <ctime>
 
 #include "addr/addr.h"
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "routing/relay.h"
 #include "store/routes_changed.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ void rip_intake::do_off(rip& r) {
     // Our only way there runs through the reporter: an answer would make the
     // two nodes route the address to each other.
     if (way == r.from) {
-        print_info("Our route to " + r.off.to_string() + " goes through " +
-                   r.from.to_string() + ", no answer sent");
+        print_info("Our route to " + r.off.to_string() + " goes through " + r.from.to_string() +
+                   ", no answer sent");
         return;
     }
     links_.send_rip_to_link(fallback_answer(r), sender, true);
@@ -74,5 +74,5 @@ bool rip_intake::remaining_way(const addr& lost, addr& way) const {
 void rip_intake::broadcast_loss(rip& r) {
     add_this_node(r);
     print_info("Broadcasting off for " + r.off.to_string());
-    links_.foreach(r, true);
+    links_.foreach (r, true);
 }

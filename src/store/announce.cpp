@@ -4,17 +4,17 @@
 #include <climits>
 #include <cstdio>
 
-#include "core/home_files.h"
 #include "core/config.h"
-#include "text/exceptions.h"
-#include "text/number.h"
 #include "core/filer.h"
+#include "core/home_files.h"
 #include "core/output.h"
-#include "port/files.h"
 #include "core/stamp_file.h"
 #include "core/text_file.h"
 #include "port/clock.h"
+#include "port/files.h"
 #include "store/rip.h"
+#include "text/exceptions.h"
+#include "text/number.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "core/config.h"
 #include "port/clock.h"
-#include "text/exceptions.h"
 #include "port/dir.h"
 #include "port/files.h"
-#include "testing/home_fixture.h"
 #include "store/rip.h"
+#include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -136,7 +136,8 @@ TEST_F(AnnounceTest, AStampThatIsNoNumberLeavesOnlyAdFilesToDecide) {
         testing::internal::CaptureStderr();
         EXPECT_TRUE(announce_due()) << text;
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "*** File old.ad changed, initiating announce\n") << text;
+                  "*** File old.ad changed, initiating announce\n")
+            << text;
     }
 }
 

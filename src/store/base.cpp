@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "port/clock.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -107,8 +107,7 @@ bool base::process_off(const rip& off, bool force) {
             return;
         }
         if (force || off.seen_by(r.via)) {
-            print_notice("Removing route to " + r.dest.to_string() + " via " +
-                         r.via.to_string());
+            print_notice("Removing route to " + r.dest.to_string() + " via " + r.via.to_string());
             remove_slot(slot);
             removed = true;
         } else {
@@ -117,8 +116,7 @@ bool base::process_off(const rip& off, bool force) {
     });
     compact();
     if (removed)
-        print_notice((kept ? "Lost some routes to " : "Lost all routes to ") +
-                     lost.to_string());
+        print_notice((kept ? "Lost some routes to " : "Lost all routes to ") + lost.to_string());
     return !kept;
 }
 
@@ -157,7 +155,7 @@ bool base::covers_some(const addr& lost) const {
     return covered;
 }
 
-void base::foreach(const std::function<void(const route&)>& fn) const {
+void base::foreach (const std::function<void(const route&)>& fn) const {
     for (std::size_t slot = 0; slot < routes_.size(); ++slot)
         if (live_[slot]) fn(routes_[slot]);
 }

@@ -15,8 +15,8 @@
 #include "addr/addr.h"
 #include "store/rip.h"
 #include "store/route.h"
-#include "store/route_slots.h"
 #include "store/route_index.h"
+#include "store/route_slots.h"
 #include "text/string.h"
 
 class base {
@@ -41,7 +41,7 @@ public:
     // destination lost covers (what process_off removes when forced).
     bool covers_some(const addr& lost) const;
     // Calls fn with each route, in order.
-    void foreach(const std::function<void(const route&)>& fn) const;
+    void foreach (const std::function<void(const route&)>& fn) const;
 
     // Appends the routes of DIR/RIP_Base (or RIP_Base.Tmp). When neither
     // opens, shifts the backup generations and throws Ex_Errno ("Can't open

@@ -15,17 +15,17 @@
 #include <string_view>
 #include <utility>
 
-#include "core/home_files.h"
 #include "core/config.h"
-#include "text/exceptions.h"
-#include "text/number.h"
-#include "text/words.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "port/clock.h"
 #include "port/durable.h"
 #include "port/files.h"
 #include "port/memory.h"
+#include "text/exceptions.h"
+#include "text/number.h"
+#include "text/words.h"
 
 namespace {
 
@@ -140,8 +140,8 @@ void base::add(const string& line) { append(parse_line(line)); }
 route base::parse_line(const string& line) {
     const char* where = "base::add";
     std::string_view rest(line.c_str()), dest_word, via_word, date_word, time_word;
-    if (!next_word(rest, dest_word) || !next_word(rest, via_word) ||
-        !next_word(rest, date_word) || !next_word(rest, time_word))
+    if (!next_word(rest, dest_word) || !next_word(rest, via_word) || !next_word(rest, date_word) ||
+        !next_word(rest, time_word))
         throw Ex_Arg(where, "Base format incorrect", line);
     route r;
     r.dest = read_address(dest_word);
@@ -176,10 +176,11 @@ void base::save() {
     FILE* out = open_text_file(temporary, "w", "base::save", "Can't create base");
     stream_guard guard(out);
     line_buffer lines(out);
-    foreach([&](const route& r) {
+    foreach ([&](const route& r) {
         append_route_line(lines.text(), r);
         lines.end_line();
-    });
+    })
+        ;
     lines.flush();
     throw_if_errno(port::sync_stream(out), "base::save", "Write error");
     throw_if_errno(guard.close(), "base::save", "Write error");

@@ -4,22 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "text/exceptions.h"
 #include "port/files.h"
 #include "store/base.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
-using home_testing::read_file;
 using home_testing::HomeTest;
+using home_testing::read_file;
 using home_testing::write_file;
 
 class BaseFileTest : public HomeTest {
 protected:
     std::vector<std::string> lines_of(const base& b) {
         std::vector<std::string> out;
-        b.foreach([&](const route& r) { out.push_back(route_line(r).c_str()); });
+        b.foreach ([&](const route& r) { out.push_back(route_line(r).c_str()); });
         return out;
     }
     std::string base_path(const char* suffix = "") {
@@ -67,17 +67,20 @@ TEST_F(BaseFileTest, LineWithoutStampIsStampedNowAndHasNoFlags) {
 TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
     const std::string long_line = "\x1b[2J" + std::string(200, 'y') + " 2:5020/7 0/0/0";
     const std::string loaded =
-               "; comment\n"
-               "\n"
-               "   \t \n"
-               "2:5030/1 2:5020/7 0/0/0 0:1:0\n"
-               "2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !\n"
-               "2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !\n"
-               "2:x/4 2:5020/7 0/0/0 0:1:0 2 100 + - !\n"
-               "  2:5030/5 2:5020/7 0/0/0 0:1:0 2 100 +A - !\r\n" +
-                   long_line + "\n"
-                   "2:5030/8 2:5020/7 0/0/0 0:1:0 2" + std::string(1, '\0') + " 100 + - !\n"
-                   "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !";
+        "; comment\n"
+        "\n"
+        "   \t \n"
+        "2:5030/1 2:5020/7 0/0/0 0:1:0\n"
+        "2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !\n"
+        "2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !\n"
+        "2:x/4 2:5020/7 0/0/0 0:1:0 2 100 + - !\n"
+        "  2:5030/5 2:5020/7 0/0/0 0:1:0 2 100 +A - !\r\n" +
+        long_line +
+        "\n"
+        "2:5030/8 2:5020/7 0/0/0 0:1:0 2" +
+        std::string(1, '\0') +
+        " 100 + - !\n"
+        "2:5030/6 2:5020/7 0/0/0 0:1:0 2 200 + - !";
     write_file(base_path(), loaded);
     base b;
     capture();
@@ -87,16 +90,25 @@ TEST_F(BaseFileTest, BadLinesAreReportedWithTheirPlaceAndTheOthersLoad) {
               "Error: base::add: Base format incorrect (2:5030/1 2:5020/7 0/0/0 0:1:0" + at +
                   "4)\n"
                   "Error: base::add: Base date format incorrect "
-                  "(2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !" + at + "5)\n"
+                  "(2:5030/2 2:5020/7 1/2 0:1:0 2 100 + - !" +
+                  at +
+                  "5)\n"
                   "Error: base::add: Base time format incorrect "
-                  "(2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !" + at + "6)\n"
-                  "Error: aatoi: Invalid argument (Non-digit in number x" + at + "7)\n"
-                  "Error: base::add: Base format incorrect (\\x1b[2J" + std::string(76, 'y') +
-                  "..." + at + "9)\n"
+                  "(2:5030/3 2:5020/7 0/0/0 0:1 2 100 + - !" +
+                  at +
+                  "6)\n"
+                  "Error: aatoi: Invalid argument (Non-digit in number x" +
+                  at +
+                  "7)\n"
+                  "Error: base::add: Base format incorrect (\\x1b[2J" +
+                  std::string(76, 'y') + "..." + at +
+                  "9)\n"
                   "Error: text_file: NUL character in line (2:5030/8 2:5020/7 0/0/0 0:1:0 2" +
-                  at + "10)\n"
-                  "Warning: Lines of " + base_path() + " could not be read; the file is kept as " +
-                  base_path() + ".Bad\n");
+                  at +
+                  "10)\n"
+                  "Warning: Lines of " +
+                  base_path() + " could not be read; the file is kept as " + base_path() +
+                  ".Bad\n");
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(b.at(0).dest, addr("2:5030/5"));
     EXPECT_EQ(b.at(0).plus_flags.count("A"), 1u);
@@ -176,8 +188,8 @@ TEST_F(BaseFileTest, ABaseNotInItsSavedFormCountsAsChanged) {
         {"leading blank", " " + saved, true},
         {"CR LF", std::string(good_lines[0]) + "\r\n", true},
         {"no last line end", good_lines[0], true},
-        {"two blanks", "2:5030/*.0@fidonet  2:5020/7.0@fidonet 1/0/0 2:3:4 3 1700000000 +A,B -NA !\n",
-         true},
+        {"two blanks",
+         "2:5030/*.0@fidonet  2:5020/7.0@fidonet 1/0/0 2:3:4 3 1700000000 +A,B -NA !\n", true},
         {"trailing blank", std::string(good_lines[0]) + " \n", true},
         {"short address", "2:5030/1 2:5020/7.0@fidonet 0/0/0 0:0:0 1 5 + - !\n", true},
         {"no stamp", "2:5030/1.0@fidonet 2:5020/7.0@fidonet 0/0/0 0:0:0 1\n", true},
@@ -231,8 +243,7 @@ TEST_F(BaseFileTest, EachSaveKeepsThePreviousBaseAsOld) {
     b.add(good_lines[1]);
     b.save();
     EXPECT_EQ(read_file(base_path(".Old")), std::string(good_lines[0]) + "\n");
-    EXPECT_EQ(read_file(base_path()),
-              std::string(good_lines[0]) + "\n" + good_lines[1] + "\n");
+    EXPECT_EQ(read_file(base_path()), std::string(good_lines[0]) + "\n" + good_lines[1] + "\n");
 }
 
 TEST_F(BaseFileTest, SaveFailuresNameTheirStep) {

@@ -38,7 +38,8 @@ public:
             }
             bool remove = false;
             if (a_wider && age_known && route_timed_out(*it, age, now)) {
-                print_notice("Route (" + it->dest.to_string() + " > " + it->via.to_string() + ") timed out");
+                print_notice("Route (" + it->dest.to_string() + " > " + it->via.to_string() +
+                             ") timed out");
                 remove = true;
             } else {
                 if (dest_wider) covered = true;
@@ -86,9 +87,10 @@ public:
             if (r.dest == dest) return r.via.to_string().c_str();
             bool a_wider, dest_wider;
             if (!compare_patterns(r.dest, dest, a_wider, dest_wider) || !dest_wider) continue;
-            int score = r.dest.net == dest.net     ? 3
-                        : r.dest.zone == dest.zone ? 2
-                        : r.dest.domain == dest.domain ? 1 : 0;
+            int score = r.dest.net == dest.net         ? 3
+                        : r.dest.zone == dest.zone     ? 2
+                        : r.dest.domain == dest.domain ? 1
+                                                       : 0;
             if (score > best) {
                 best = score;
                 best_via = r.via;
@@ -113,7 +115,8 @@ protected:
         a.node = pick({1, 2, 3, 4, -1});
         a.point = pick({0, 0, 0, 1, 7, -1});
         a.domain = domain_name(pick({0, 0, 0, 1, 2}) == 0 ? "fidonet"
-                               : pick({1, 2}) == 1   ? "othernet" : "*");
+                               : pick({1, 2}) == 1        ? "othernet"
+                                                          : "*");
         return a;
     }
     addr link() { return addr(("2:5020/" + std::to_string(pick({11, 12, 13}))).c_str()); }
@@ -156,7 +159,7 @@ protected:
     }
     static std::vector<std::string> lines(const base& b) {
         std::vector<std::string> out;
-        b.foreach([&](const route& r) { out.push_back(route_line(r).c_str()); });
+        b.foreach ([&](const route& r) { out.push_back(route_line(r).c_str()); });
         return out;
     }
     static std::vector<std::string> lines(const reference_base& b) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "text/exceptions.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -36,8 +36,7 @@ protected:
         r.minus_flags = minus;
         return r;
     }
-    rip ad(const char* dest, const char* from, long age = 0, int hops = 1,
-           flag_set minus = {}) {
+    rip ad(const char* dest, const char* from, long age = 0, int hops = 1, flag_set minus = {}) {
         rip r;
         r.type = RIP_AD;
         r.ad = addr(dest);
@@ -49,7 +48,7 @@ protected:
     }
     std::vector<std::string> vias() {
         std::vector<std::string> out;
-        routes.foreach([&](const route& r) { out.push_back(r.via.to_string().c_str()); });
+        routes.foreach ([&](const route& r) { out.push_back(r.via.to_string().c_str()); });
         return out;
     }
 
@@ -103,8 +102,7 @@ TEST_F(BaseTest, WiderAdvertisementTimesOutAnOldNarrowRoute) {
     routes.append(stored("2:5020/52", "2:5020/7", 10 * day + 60));
     capture();
     EXPECT_TRUE(routes.check_rip(ad("2:5020/*", "2:5020/8", 60)));
-    EXPECT_EQ(captured(),
-              "*!* Route (2:5020/52.0@fidonet > 2:5020/7.0@fidonet) timed out\n");
+    EXPECT_EQ(captured(), "*!* Route (2:5020/52.0@fidonet > 2:5020/7.0@fidonet) timed out\n");
     EXPECT_EQ(routes.size(), 0u);
     EXPECT_EQ(stats.rips_timed_out, 1);
 }
@@ -120,16 +118,14 @@ TEST_F(BaseTest, MinusFlagsWeighOnTheSameDestination) {
     routes.append(stored("2:5030/1", "2:5020/7"));
     capture();
     EXPECT_FALSE(routes.check_rip(ad("2:5030/1", "2:5020/8", 0, 1, flags({"NA"}))));
-    EXPECT_EQ(captured(),
-              "*** Rip has minus flag (but db record has not), forced to be worse\n");
+    EXPECT_EQ(captured(), "*** Rip has minus flag (but db record has not), forced to be worse\n");
     EXPECT_EQ(routes.size(), 1u);
 
     base rif_less;
     rif_less.append(stored("2:5030/1", "2:5020/7", 0, 1, flags({"RIF"})));
     capture();
     EXPECT_TRUE(rif_less.check_rip(ad("2:5030/1", "2:5020/8", 0, 9)));
-    EXPECT_EQ(captured(),
-              "*** Rip has no minus flag (but db record has), forced to be better\n");
+    EXPECT_EQ(captured(), "*** Rip has no minus flag (but db record has), forced to be better\n");
     EXPECT_EQ(rif_less.size(), 0u);
 }
 

@@ -79,6 +79,4 @@ void parse_flags(flag_set& set, std::string_view& text, char sign) {
 
 void add_flag(flag_set& set, const string& word) { set.insert(upper(word)); }
 
-bool has_flag(const flag_set& set, const string& word) {
-    return set.count(upper(word)) != 0;
-}
+bool has_flag(const flag_set& set, const string& word) { return set.count(upper(word)) != 0; }

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text/exceptions.h"
-#include "text/number.h"
 #include "core/filer.h"
 #include "core/output.h"
 #include "port/clock.h"
 #include "port/files.h"
+#include "text/exceptions.h"
+#include "text/number.h"
 
 namespace {
 
@@ -23,10 +23,16 @@ struct type_entry {
 // Searched in this order; the two long AD names accept a flags line glued
 // to the type line.
 const type_entry type_table[] = {
-    {"AD", RIP_AD},       {"HI", RIP_HI},       {"HACK", RIP_HACK},
-    {"RRQ", RIP_RRQ},     {"RACK", RIP_RACK},   {"OFF", RIP_OFF},
-    {"PING", RIP_PING},   {"ADflags + -NA !", RIP_AD},
-    {"ADflags + - !", RIP_AD}, {"SEARCH", RIP_SEARCH},
+    {"AD", RIP_AD},
+    {"HI", RIP_HI},
+    {"HACK", RIP_HACK},
+    {"RRQ", RIP_RRQ},
+    {"RACK", RIP_RACK},
+    {"OFF", RIP_OFF},
+    {"PING", RIP_PING},
+    {"ADflags + -NA !", RIP_AD},
+    {"ADflags + - !", RIP_AD},
+    {"SEARCH", RIP_SEARCH},
 };
 
 struct field_range {
@@ -239,8 +245,8 @@ struct aging {
 
     bool same(const std::tm& t, long s) const {
         return known && s == seconds && t.tm_sec == from.tm_sec && t.tm_min == from.tm_min &&
-               t.tm_hour == from.tm_hour && t.tm_mday == from.tm_mday &&
-               t.tm_mon == from.tm_mon && t.tm_year == from.tm_year;
+               t.tm_hour == from.tm_hour && t.tm_mday == from.tm_mday && t.tm_mon == from.tm_mon &&
+               t.tm_year == from.tm_year;
     }
 };
 

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <string>
 
-#include "text/exceptions.h"
 #include "core/output.h"
 #include "core/text_file.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
+#include "text/exceptions.h"
 
 namespace {
 
@@ -139,10 +139,8 @@ void complete(rip& r, const load_marks& seen, const string& name) {
     const char* where = "rip::load";
     if (!seen.type) r.type = RIP_AD;
     if (!seen.created || !seen.from) throw Ex_Fail(where, "Incomplete RIP", name);
-    if (r.type == RIP_AD && !seen.ad)
-        throw Ex_Fail(where, "No AD field in AD-type RIP", name);
-    if (r.type == RIP_OFF && !seen.off)
-        throw Ex_Fail(where, "No OFF field in OFF-type RIP", name);
+    if (r.type == RIP_AD && !seen.ad) throw Ex_Fail(where, "No AD field in AD-type RIP", name);
+    if (r.type == RIP_OFF && !seen.off) throw Ex_Fail(where, "No OFF field in OFF-type RIP", name);
     if (r.type == RIP_SEARCH && !seen.search)
         throw Ex_Fail(where, "No SEARCH field in SEARCH-type RIP", name);
     if (r.type == RIP_NOP) {

@@ -1,21 +1,20 @@
 #include "store/rip.h"
 
-#include <climits>
 #include <gtest/gtest.h>
+#include <climits>
 
 #include <vector>
 
-#include "text/exceptions.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
-using home_testing::read_file;
 using home_testing::HomeTest;
+using home_testing::read_file;
 using home_testing::write_file;
 
 using RipTest = HomeTest;
-
 
 // A RIP from 2:5020/7 that declares itself RIF-capable, plus more lines.
 std::string rip_text(const std::string& more) {
@@ -194,8 +193,8 @@ TEST_F(RipTest, BadCreatedValuesAndAddressesThrowExArg) {
         {"1/2/96 3:04", "RIP time format incorrect"},
     };
     for (const row& c : rows) {
-        write_file(file("bad.rip"), "from 2:5020/7\nad 2:5030/1\ncreated " +
-                                        std::string(c.created) + "\n");
+        write_file(file("bad.rip"),
+                   "from 2:5020/7\nad 2:5030/1\ncreated " + std::string(c.created) + "\n");
         rip r;
         try {
             r.load(file("bad.rip").c_str());
@@ -226,14 +225,14 @@ TEST_F(RipTest, CreatedFieldsOutsideTheirRangeAreRefused) {
     EXPECT_EQ(r.created.tm_year, 1100);
     EXPECT_EQ(r.created.tm_sec, 61);
     const char* date_refused[] = {
-        "0/1/126 0:0:0",  "32/1/126 0:0:0", "1/0/126 0:0:0",  "1/13/126 0:0:0",
-        "1/1/-1 0:0:0",   "1/1/1101 0:0:0", "1/-2147483648/126 0:0:0",
-        "1/1/-2147483648 0:0:0", "1/1/99999999999999999999 0:0:0",
+        "0/1/126 0:0:0",           "32/1/126 0:0:0",        "1/0/126 0:0:0",
+        "1/13/126 0:0:0",          "1/1/-1 0:0:0",          "1/1/1101 0:0:0",
+        "1/-2147483648/126 0:0:0", "1/1/-2147483648 0:0:0", "1/1/99999999999999999999 0:0:0",
         "4294967297/1/126 0:0:0",
     };
     const char* time_refused[] = {
-        "1/1/126 24:0:0", "1/1/126 0:60:0", "1/1/126 0:0:62", "1/1/126 -1:0:0",
-        "1/1/126 0:0:4294967296",
+        "1/1/126 24:0:0", "1/1/126 0:60:0",         "1/1/126 0:0:62",
+        "1/1/126 -1:0:0", "1/1/126 0:0:4294967296",
     };
     auto expect_refused = [](const char* text, const char* what) {
         rip r;
@@ -272,8 +271,8 @@ TEST_F(RipTest, KeywordsAndTypeNamesIgnoreCaseAndMyselfIsTheMainAddress) {
 
 TEST_F(RipTest, GluedAdTypeNamesGiveAnAdRip) {
     for (const char* type : {"ADflags + -NA !", "adflags + - !", "ad"}) {
-        write_file(file("a.rip"), rip_text("creator 2:5020/7\nad 2:5030/1\ntype " +
-                                           std::string(type) + "\n"));
+        write_file(file("a.rip"),
+                   rip_text("creator 2:5020/7\nad 2:5030/1\ntype " + std::string(type) + "\n"));
         rip r;
         r.load(file("a.rip").c_str());
         EXPECT_EQ(r.type, RIP_AD) << type;
@@ -286,9 +285,10 @@ TEST_F(RipTest, UnknownTypeWithAnAdLineIsTakenAsAd) {
     capture();
     rip r;
     r.load(file("a.rip").c_str());
-    EXPECT_EQ(captured(), "Error: Unknown RIP type: FOO\n"
-                          "Warning: There's AD field, assuming AD-type RIP: " +
-                              file("a.rip") + "\n");
+    EXPECT_EQ(captured(),
+              "Error: Unknown RIP type: FOO\n"
+              "Warning: There's AD field, assuming AD-type RIP: " +
+                  file("a.rip") + "\n");
     EXPECT_EQ(r.type, RIP_AD);
 }
 
@@ -307,9 +307,10 @@ TEST_F(RipTest, CapabilitiesOfAnotherAddressOrNoneAddTheMinusRifFlag) {
         {"capas RIF\n", false, "*** addr mismatch, capas invalidated: RIF (don't worry)\n"},
     };
     for (const row& c : rows) {
-        write_file(file("a.rip"), "from 2:5020/7\ncreated 1/2/96 3:04:05\n"
-                                  "creator 2:5020/7\nad 2:5030/1\n" +
-                                      std::string(c.capas_line));
+        write_file(file("a.rip"),
+                   "from 2:5020/7\ncreated 1/2/96 3:04:05\n"
+                   "creator 2:5020/7\nad 2:5030/1\n" +
+                       std::string(c.capas_line));
         capture();
         rip r;
         r.load(file("a.rip").c_str());
@@ -323,9 +324,8 @@ TEST_F(RipTest, CapabilitiesOfAnotherAddressOrNoneAddTheMinusRifFlag) {
 
 TEST_F(RipTest, LongLinesAreReadInPiecesOf199AndCrLfEndsALine) {
     std::string x250(250, 'x'), y398(398, 'y');
-    write_file(file("a.rip"),
-               rip_text("creator 2:5020/7\r\nad 2:5030/1\r\n" + x250 + "\n" + y398 +
-                        "\n\npath 2:5020/7 some text\r\n"));
+    write_file(file("a.rip"), rip_text("creator 2:5020/7\r\nad 2:5030/1\r\n" + x250 + "\n" + y398 +
+                                       "\n\npath 2:5020/7 some text\r\n"));
     rip r;
     r.load(file("a.rip").c_str());
     EXPECT_EQ(r.ad, addr("2:5030/1"));
@@ -369,9 +369,16 @@ TEST_F(RipTest, CreatedTimeCanBeSetAgedAndSeenByMatchesPatterns) {
 
 TEST_F(RipTest, HopCountsAreLeadingNumbersHeldToTheIntRange) {
     const std::pair<const char*, int> cases[] = {
-        {"3", 3},   {"7abc", 7}, {" 4", 4},        {"+5", 5},
-        {"-2", 0},  {"x", 0},    {"", 0},          {"99999999999", INT_MAX},
-        {"2147483647", INT_MAX}, {"99999999999999999999", INT_MAX},
+        {"3", 3},
+        {"7abc", 7},
+        {" 4", 4},
+        {"+5", 5},
+        {"-2", 0},
+        {"x", 0},
+        {"", 0},
+        {"99999999999", INT_MAX},
+        {"2147483647", INT_MAX},
+        {"99999999999999999999", INT_MAX},
     };
     for (const auto& [text, hops] : cases) EXPECT_EQ(hop_count(text), hops) << text;
 }

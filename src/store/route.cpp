@@ -74,10 +74,9 @@ bool own_wildcards_conflict(const addr& own, const addr& other) {
 
 // At the most significant level where one side is wild, that side is wider.
 void set_wider(const addr& dest, const addr& a, bool& a_wider, bool& dest_wider) {
-    const bool dest_wild[] = {wild_domain(dest), dest.zone == -1, dest.net == -1,
-                              dest.node == -1, dest.point == -1};
-    const bool a_wild[] = {wild_domain(a), a.zone == -1, a.net == -1, a.node == -1,
-                           a.point == -1};
+    const bool dest_wild[] = {wild_domain(dest), dest.zone == -1, dest.net == -1, dest.node == -1,
+                              dest.point == -1};
+    const bool a_wild[] = {wild_domain(a), a.zone == -1, a.net == -1, a.node == -1, a.point == -1};
     for (int level = 0; level < 5; ++level) {
         if (dest_wild[level]) {
             dest_wider = true;
@@ -116,8 +115,7 @@ bool compare_patterns(const addr& dest, const addr& a, bool& a_wider, bool& dest
     if (numbers_conflict(dest.net, a.net) || numbers_conflict(dest.node, a.node) ||
         numbers_conflict(dest.zone, a.zone))
         return false;
-    if (is_node_point(dest.point) && is_node_point(a.point) && dest.point != a.point)
-        return false;
+    if (is_node_point(dest.point) && is_node_point(a.point) && dest.point != a.point) return false;
     if (!(dest.domain == a.domain) && !wild_domain(dest) && !wild_domain(a)) return false;
     if (dest == a) {
         a_wider = dest_wider = true;

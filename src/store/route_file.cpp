@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "core/config.h"
-#include "text/exceptions.h"
 #include "core/output.h"
-#include "text/number.h"
 #include "core/text_file.h"
 #include "port/durable.h"
 #include "port/files.h"
 #include "store/line_pieces.h"
+#include "text/exceptions.h"
+#include "text/number.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ struct section_pass {
 };
 
 const section_pass specific_first[] = {
-    {route_section::points, "  Points..."}, {route_section::nodes, "  Nodes..."},
-    {route_section::nets, "  Nets..."},     {route_section::zones, "  Zones..."},
+    {route_section::points, "  Points..."},   {route_section::nodes, "  Nodes..."},
+    {route_section::nets, "  Nets..."},       {route_section::zones, "  Zones..."},
     {route_section::domains, "  Domains..."}, {route_section::world, "  World..."},
 };
 
@@ -49,8 +49,7 @@ bool skipped(const route& r) {
     const addr& dest = r.dest;
     const addr& via = r.via;
     if (!cfg.VIASELF && matches(dest, via)) return true;
-    if (cfg.STRIPDOMAIN && !(dest.domain == main_address.domain) && dest.zone == -1)
-        return true;
+    if (cfg.STRIPDOMAIN && !(dest.domain == main_address.domain) && dest.zone == -1) return true;
     for (const addr& own : own_addresses)
         if (matches(own, dest) || matches(via, own)) return true;
     return !cfg.POINTROUTING && (!no_point(via.point) || !no_point(dest.point));
@@ -62,7 +61,7 @@ void write_sections(FILE* file, const base& routes) {
     line_buffer out(file);
     const int count = sizeof specific_first / sizeof specific_first[0];
     std::vector<const route*> in_section[count];
-    routes.foreach([&](const route& r) {
+    routes.foreach ([&](const route& r) {
         const route_section section = section_of(r.dest);
         for (int i = 0; i < count; ++i)
             if (specific_first[i].section == section) in_section[i].push_back(&r);
@@ -111,8 +110,8 @@ std::string_view wild_word() { return std::string_view(cfg.WILDWORD.c_str()).sub
 
 route_section section_of(const addr& dest) {
     if (!no_point(dest.point)) {
-        bool point_route = is_set(dest.zone) && is_set(dest.net) && is_set(dest.node) &&
-                           !wild_domain(dest);
+        bool point_route =
+            is_set(dest.zone) && is_set(dest.net) && is_set(dest.node) && !wild_domain(dest);
         return point_route ? route_section::points : route_section::none;
     }
     if (wild_domain(dest)) {

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "text/exceptions.h"
 #include "port/files.h"
 #include "testing/home_fixture.h"
+#include "text/exceptions.h"
 
 namespace {
 
-using home_testing::read_file;
 using home_testing::HomeTest;
+using home_testing::read_file;
 using home_testing::write_file;
 
 // The node is 2:9999/1, so routes through 2:5020/1 are someone else's.
@@ -92,21 +92,24 @@ TEST_F(RouteFileTest, SectionsGoFromSpecificToWildOrTheReverse) {
     // Wildcard routes that take in the node itself are written as well.
     cfg.VIASELF = true;
     cfg.WILDWORD = "*";
-    add("*:*/*@*", "2:5020/7");    // world
-    add("2:5030/*", "2:5020/7");   // nets
-    add("*:*/*", "2:5020/7");      // domains
-    add("2:5030/1.3", "2:5020/7"); // points
-    add("3:*/*", "2:5020/7");      // zones
-    add("2:5040/1", "2:5020/7");   // nodes
-    add("2:*/5", "2:5020/7");      // fits no section
-    add("2:5040/*", "2:5020/7");   // nets
+    add("*:*/*@*", "2:5020/7");     // world
+    add("2:5030/*", "2:5020/7");    // nets
+    add("*:*/*", "2:5020/7");       // domains
+    add("2:5030/1.3", "2:5020/7");  // points
+    add("3:*/*", "2:5020/7");       // zones
+    add("2:5040/1", "2:5020/7");    // nodes
+    add("2:*/5", "2:5020/7");       // fits no section
+    add("2:5040/*", "2:5020/7");    // nets
     EXPECT_EQ(section_of(addr("2:*/5")), route_section::none);
     EXPECT_EQ(section_of(addr("2:5030/*.3")), route_section::none);
     EXPECT_EQ(section_of(addr("2:*/*@*")), route_section::none);
     const std::string lines[] = {
-        "2:5020/7@fidonet 2:5030/1.3@fidonet\n", "2:5020/7@fidonet 2:5040/1@fidonet\n",
-        "2:5020/7@fidonet 2:5030/*@fidonet\n",   "2:5020/7@fidonet 2:5040/*@fidonet\n",
-        "2:5020/7@fidonet 3:*/*@fidonet\n",      "2:5020/7@fidonet *:*/*@fidonet\n",
+        "2:5020/7@fidonet 2:5030/1.3@fidonet\n",
+        "2:5020/7@fidonet 2:5040/1@fidonet\n",
+        "2:5020/7@fidonet 2:5030/*@fidonet\n",
+        "2:5020/7@fidonet 2:5040/*@fidonet\n",
+        "2:5020/7@fidonet 3:*/*@fidonet\n",
+        "2:5020/7@fidonet *:*/*@fidonet\n",
         "2:5020/7@fidonet *:*/*@*\n",
     };
     std::string specific_first;
@@ -114,8 +117,8 @@ TEST_F(RouteFileTest, SectionsGoFromSpecificToWildOrTheReverse) {
     EXPECT_EQ(written(), specific_first);
     // Within a section the base order holds in both directions.
     cfg.ROUTEWILDAFTER = false;
-    EXPECT_EQ(written(), lines[6] + lines[5] + lines[4] + lines[2] + lines[3] + lines[1] +
-                             lines[0]);
+    EXPECT_EQ(written(),
+              lines[6] + lines[5] + lines[4] + lines[2] + lines[3] + lines[1] + lines[0]);
 }
 
 TEST_F(RouteFileTest, PrefixAndSuffixFrameTheRoutes) {

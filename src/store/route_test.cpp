@@ -10,7 +10,6 @@ using home_testing::HomeTest;
 
 using RouteTest = HomeTest;
 
-
 TEST_F(RouteTest, ComparePatternsFindsOverlapAndTheWiderSide) {
     // The node's own address is 2:5020/1.
     struct row {
@@ -30,7 +29,7 @@ TEST_F(RouteTest, ComparePatternsFindsOverlapAndTheWiderSide) {
         {"2:5020/52", "*#2:5020/52", true, true, false},
         {"2:*/*", "*:5020/*", true, true, false},  // zone decides before net
         {"2:5030/1.*", "2:5030/1", true, false, true},
-        {"2:5020/1", "2:5020/1.*", false, false, false},  // own address wild in a
+        {"2:5020/1", "2:5020/1.*", false, false, false},    // own address wild in a
         {"2:5020/1.*", "2:5020/1.5", false, false, false},  // own address wild in dest
         {"2:5020/1.*", "2:5020/1.*", true, true, true},
     };
@@ -56,8 +55,7 @@ TEST_F(RouteTest, RouteLineShowsEveryFieldAndBareSignsForEmptyFlags) {
     r.transit = {1, 2, 3, 4, 5, 6};
     r.plus_flags = flag_set{"A", "B"};
     r.not_flags = flag_set{"X"};
-    EXPECT_EQ(route_line(r),
-              "2:5020/52.0@fidonet 2:5020/1.0@fidonet 4/5/6 3:2:1 3 100 +A,B - !X");
+    EXPECT_EQ(route_line(r), "2:5020/52.0@fidonet 2:5020/1.0@fidonet 4/5/6 3:2:1 3 100 +A,B - !X");
 }
 
 TEST_F(RouteTest, TransitBorrowsFieldByFieldAndCountsMonthsAs31Days) {
@@ -101,9 +99,13 @@ TEST_F(BetterTest, MinusFlagsDecideFirstWithNaWeighedWhenBothHaveSome) {
         bool better;
         const char* line;
     } rows[] = {
-        {flag_set{"NA"}, {}, false,
+        {flag_set{"NA"},
+         {},
+         false,
          "*** Rip has minus flag (but db record has not), forced to be worse\n"},
-        {{}, flag_set{"RIF"}, true,
+        {{},
+         flag_set{"RIF"},
+         true,
          "*** Rip has no minus flag (but db record has), forced to be better\n"},
         {flag_set{"NA"}, flag_set{"RIF"}, false,
          "*** Rip has -NA flag (but db record has not), forced to be no good\n"},

@@ -13,8 +13,7 @@ std::string failure_of(Call call) {
     try {
         call();
     } catch (const General_Ex& e) {
-        return std::string(e.where.c_str()) + ": " + e.what.c_str() + " (" + e.extra.c_str() +
-               ")";
+        return std::string(e.where.c_str()) + ": " + e.what.c_str() + " (" + e.extra.c_str() + ")";
     }
     return "no error";
 }

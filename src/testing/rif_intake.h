@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "port/clock.h"
-#include "testing/home_fixture.h"
 #include "port/files.h"
 #include "rif/rif_node.h"
 #include "store/base.h"
+#include "testing/home_fixture.h"
 #include "text/little_endian.h"
 
 namespace rif_testing {
@@ -33,8 +33,8 @@ inline std::string rif_bytes(const std::string& carried, const std::string& reco
 // The records of a RIF made at 2:5030/4 and passed on by the given hops.
 inline std::string records(const std::string& type, const std::string& to,
                            const std::vector<std::string>& hops = {"2:5030/4"}) {
-    std::string out = rec('!', "I=AM=RIF!") + rec('F', "2:5030/4") + rec('T', to) +
-                      rec('Y', type) + rec('C', "1700000000");
+    std::string out = rec('!', "I=AM=RIF!") + rec('F', "2:5030/4") + rec('T', to) + rec('Y', type) +
+                      rec('C', "1700000000");
     for (const std::string& hop : hops) out += rec('P', hop);
     return out;
 }

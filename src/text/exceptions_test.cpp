@@ -2,8 +2,8 @@
 // one helper that turns a failed call into an exception.
 #include "text/exceptions.h"
 
-#include <cerrno>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <string>
 
 namespace {

@@ -11,7 +11,10 @@ namespace {
 std::string text(const string& s) { return s.c_str(); }
 
 TEST(Path, BuiltFromTextIsFixed) {
-    struct Case { const char* in; const char* want; };
+    struct Case {
+        const char* in;
+        const char* want;
+    };
     const Case cases[] = {
         {"C:\\FTN\\", "C:\\FTN"},
         {"C:\\FTN\\\\", "C:\\FTN\\"},
@@ -47,7 +50,11 @@ TEST(Path, CopyOfAPathIsNotFixed) {
     EXPECT_EQ(text(refixed), "dir");
 }
 
-struct RelativeCase { const char* dir; const char* name; const char* want; };
+struct RelativeCase {
+    const char* dir;
+    const char* name;
+    const char* want;
+};
 
 TEST(Path, MakeRelativeToDir) {
     const RelativeCase cases[] = {
@@ -98,12 +105,14 @@ TEST_F(StartDirectory, RelativeNamesResolveAgainstIt) {
     EXPECT_EQ(text(make_relative_to_start_dir(path("/abs/x.zip"))), "\\abs/x.zip");
 }
 
-TEST(Path, StartDirectoryIsUnknownUntilSet) {
-    EXPECT_EQ(text(start_directory), "?:\\");
-}
+TEST(Path, StartDirectoryIsUnknownUntilSet) { EXPECT_EQ(text(start_directory), "?:\\"); }
 
 TEST(Path, SeparatorExchange) {
-    struct Case { const char* in; const char* slashes; const char* backslashes; };
+    struct Case {
+        const char* in;
+        const char* slashes;
+        const char* backslashes;
+    };
     const Case cases[] = {
         {"C:\\a/b\\c", "C:/a/b/c", "C:\\a\\b\\c"},
         {"plain", "plain", "plain"},

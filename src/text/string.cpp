@@ -91,8 +91,9 @@ string::string(const char* s) : rep(copy_rep(s, text_length(s))) {}
 
 // An empty view may have no text at all.
 string::string(std::string_view text)
-    : rep(text.empty() ? shared_empty()
-                       : copy_rep(text.data(), static_cast<int>(strnlen(text.data(), text.size())))) {}
+    : rep(text.empty()
+              ? shared_empty()
+              : copy_rep(text.data(), static_cast<int>(strnlen(text.data(), text.size())))) {}
 
 string::string(const unsigned char* s) : string(reinterpret_cast<const char*>(s)) {}
 
@@ -124,16 +125,14 @@ string& string::operator=(const char* s) {
 }
 
 char string::operator[](int i) const {
-    if (i < 0 || i > rep->length)
-        throw Ex_Arg("string::operator[]", "index out of range", "");
+    if (i < 0 || i > rep->length) throw Ex_Arg("string::operator[]", "index out of range", "");
     return rep->text[i];
 }
 
 // The terminating zero can be read but not written: a write there would
 // leave a text without an end.
 char& string::operator[](int i) {
-    if (i < 0 || i >= rep->length)
-        throw Ex_Arg("string::operator[]", "index out of range", "");
+    if (i < 0 || i >= rep->length) throw Ex_Arg("string::operator[]", "index out of range", "");
     make_unique();
     return rep->text[i];
 }

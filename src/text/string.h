@@ -53,7 +53,9 @@ public:
 
     operator const char*() const { return rep->text; }
     operator const signed char*() const { return reinterpret_cast<const signed char*>(rep->text); }
-    operator const unsigned char*() const { return reinterpret_cast<const unsigned char*>(rep->text); }
+    operator const unsigned char*() const {
+        return reinterpret_cast<const unsigned char*>(rep->text);
+    }
     const char* c_str() const { return rep->text; }
 
     // Index 0..length inclusive (length yields the NUL); else Ex_Arg.
@@ -134,4 +136,3 @@ bool holds_control(const string& s);
 string controls_masked(const string& s);
 // A control character, a blank or a tab: a text meant to be one word.
 bool holds_blank_or_control(const string& s);
-

@@ -116,7 +116,10 @@ TEST(String, Concatenation) {
 }
 
 TEST(String, Substr) {
-    struct Case { int start, count; const char* want; };
+    struct Case {
+        int start, count;
+        const char* want;
+    };
     const Case cases[] = {
         {2, 0, "cdef"}, {4, 10, "ef"}, {0, 3, "abc"}, {1, 5, "bcdef"},
         {6, 0, ""},     {7, 1, ""},    {-1, 2, ""},   {1, -1, ""},
@@ -131,11 +134,13 @@ TEST(String, Substr) {
 }
 
 TEST(String, Strip) {
-    struct Case { int start, count; const char* want; };
+    struct Case {
+        int start, count;
+        const char* want;
+    };
     const Case cases[] = {
-        {2, 0, "ab"},     {1, 2, "adef"},     {9, 1, "abcdef"}, {-1, 2, "abcdef"},
-        {1, -1, "abcdef"}, {4, 10, "abcd"},   {4, 2, "abcd"},   {0, 6, ""},
-        {6, 0, "abcdef"},
+        {2, 0, "ab"},    {1, 2, "adef"}, {9, 1, "abcdef"}, {-1, 2, "abcdef"}, {1, -1, "abcdef"},
+        {4, 10, "abcd"}, {4, 2, "abcd"}, {0, 6, ""},       {6, 0, "abcdef"},
     };
     for (const Case& c : cases) {
         string s("abcdef");
@@ -146,7 +151,10 @@ TEST(String, Strip) {
 }
 
 TEST(String, StripLeading) {
-    struct Case { int n; const char* want; };
+    struct Case {
+        int n;
+        const char* want;
+    };
     const Case cases[] = {{0, "abc"}, {-2, "abc"}, {2, "c"}, {3, ""}, {10, ""}};
     for (const Case& c : cases) {
         string s("abc");
@@ -157,7 +165,12 @@ TEST(String, StripLeading) {
 }
 
 TEST(String, WhiteSpaceStripping) {
-    struct Case { const char* in; const char* leading_ws; const char* ws; const char* crlf; };
+    struct Case {
+        const char* in;
+        const char* leading_ws;
+        const char* ws;
+        const char* crlf;
+    };
     const Case cases[] = {
         {" \t ab c \r\n", "ab c \r\n", "ab c", " \t ab c "},
         {"ab\r\ncd", "ab\r\ncd", "ab\r\ncd", "ab"},
@@ -190,7 +203,12 @@ TEST(String, RecodeUpper128ChangesOnlyHighBytes) {
     EXPECT_EQ(text(before), "a\x80z\x81\xff");
 }
 
-struct ParseCase { const char* in; const char* first; const char* rest; int result; };
+struct ParseCase {
+    const char* in;
+    const char* first;
+    const char* rest;
+    int result;
+};
 
 TEST(String, ParseSplitsAtTheFirstBlankOrTab) {
     const ParseCase cases[] = {
@@ -244,7 +262,11 @@ TEST(String, ParseMayKeepTheRemainderInTheLineItself) {
 }
 
 TEST(String, InsertFillsPlaceholders) {
-    struct Case { const char* tmpl; const char* want; int count; };
+    struct Case {
+        const char* tmpl;
+        const char* want;
+        int count;
+    };
     const Case cases[] = {
         {"%0 to %1, 100%%", "a to b, 100%", 2},
         {"%x", "%x", 0},
@@ -413,14 +435,14 @@ TEST(String, ZdieThrowsOnlyForNull) {
 }
 
 TEST(String, ExactComparison) {
-    struct Case { const char* a; const char* b; bool equal, below; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal, below;
+    };
     const Case cases[] = {
-        {"a", "A", false, false},
-        {"A", "a", false, true},
-        {"ab", "abc", false, true},
-        {"abc", "ab", false, false},
-        {"a", "\x80", false, true},
-        {"", "", true, false},
+        {"a", "A", false, false},      {"A", "a", false, true},    {"ab", "abc", false, true},
+        {"abc", "ab", false, false},   {"a", "\x80", false, true}, {"", "", true, false},
         {"same", "same", true, false},
     };
     for (const Case& c : cases) {
@@ -436,7 +458,11 @@ TEST(String, ExactComparison) {
 }
 
 TEST(String, CaseInsensitiveWhenEitherSideAsksForIt) {
-    struct Case { const char* a; const char* b; bool equal, below; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal, below;
+    };
     const Case cases[] = {
         {"C:\\FTN", "c:\\ftn", true, false},
         {"a", "B", false, true},
@@ -488,8 +514,11 @@ TEST(String, CaseConversionsAndNumbers) {
     EXPECT_EQ(text(lower(s)), "az9_\xe9");
     EXPECT_EQ(text(s), "aZ9_\xe9");
 
-    struct Case { const char* in; long want; };
-    const Case numbers[] = {{"42", 42}, {"  42x", 42}, {"-7", -7}, {"+3", 3},
+    struct Case {
+        const char* in;
+        long want;
+    };
+    const Case numbers[] = {{"42", 42}, {"  42x", 42}, {"-7", -7},    {"+3", 3},
                             {"abc", 0}, {"", 0},       {"\t12 3", 12}};
     for (const Case& c : numbers) EXPECT_EQ(to_number(string(c.in)), c.want) << c.in;
 }
