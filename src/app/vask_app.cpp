@@ -64,6 +64,13 @@ string route_settings_record() { return home_files::path(home_files::route_setti
 
 VaskApp::VaskApp() {
     intake.set_checkpoint([this] { checkpoint(); });
+    pending_attachments::use(&attachments);
+    receipts::use(&receipt_book);
+}
+
+VaskApp::~VaskApp() {
+    pending_attachments::use(nullptr);
+    receipts::use(nullptr);
 }
 
 // The RIPs passed on leave before the base that knows their routes is

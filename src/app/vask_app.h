@@ -11,10 +11,12 @@
 
 #include "app/command_words.h"
 #include "app/lock.h"
+#include "core/journal.h"
 #include "links/link.h"
 #include "links/links.h"
 #include "links/outgoing_bundles.h"
 #include "rif/msgid_base.h"
+#include "rif/receipts.h"
 #include "rif/rif_node.h"
 #include "routing/approve.h"
 #include "routing/rip_intake.h"
@@ -25,9 +27,10 @@
 class VaskApp : public links {
 public:
     // The RIP intake's checkpoint sends the bundles and saves the route base
-    // before the handled RIPs go.
+    // before the handled RIPs go. The run's journals of attachments and
+    // receipts are in use while the application lives.
     VaskApp();
-    ~VaskApp() = default;
+    ~VaskApp();
     VaskApp(const VaskApp&) = delete;
     VaskApp& operator=(const VaskApp&) = delete;
 
@@ -42,6 +45,8 @@ public:
     // bundle, which leaves when the bundles are flushed.
     void send_rip_to_link(const rip& r, const vask::link& l, bool check) override;
 
+    journal attachments;          // "Attach.Pnd"
+    receipts::book receipt_book;  // "Receive.Pnd"
     zip_list rip_bundles;
     base route_base;
     approve approvals;

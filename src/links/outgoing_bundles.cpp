@@ -31,12 +31,10 @@ std::vector<string> zip_command_words(const string& command) {
 
 namespace {
 
-// A member name, unique within its bundle; the count starts at a number of
-// the clock, as new file names do.
-std::string member_name() {
-    static unsigned count = static_cast<unsigned>(port::now());
+// A member name, unique within its bundle, from the list's count.
+std::string member_name(unsigned number) {
     char name[16];
-    std::snprintf(name, sizeof name, "rip%05u.rip", count++ % 100000);
+    std::snprintf(name, sizeof name, "rip%05u.rip", number % 100000);
     return name;
 }
 
@@ -122,7 +120,8 @@ void zip_list::add_text(std::string head, std::string tail_text, const addr& to)
     std::shared_ptr<const port::deflated_text> tail = deflated_tail(std::move(tail_text));
     RipZip& bundle = bundle_for(to);
     bundle.held_bytes += head.size() + tail->text.size();
-    bundle.members.push_back(port::zip_member{member_name(), std::move(head), std::move(tail)});
+    bundle.members.push_back(
+        port::zip_member{member_name(member_count_++), std::move(head), std::move(tail)});
     if (bundle.held_bytes < held_limit) return;
     RipZip full = std::move(bundle);
     list.erase(list.begin() + (&bundle - list.data()));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "addr/addr.h"
+#include "port/clock.h"
 #include "port/zip_archive.h"
 #include "text/string.h"
 
@@ -74,6 +75,9 @@ private:
     std::shared_ptr<const port::deflated_text> deflated_tail(std::string tail);
     std::vector<RipZip> list;
     std::shared_ptr<const port::deflated_text> last_tail_;  // the tail deflated last
+    // Numbers the members; it starts at a number of the clock, as new file
+    // names do.
+    unsigned member_count_ = static_cast<unsigned>(port::now());
 };
 
 // The words of ZIPCMD (split at blanks and tabs).

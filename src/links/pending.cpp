@@ -11,14 +11,22 @@ namespace pending_attachments {
 
 namespace {
 
+journal* in_use = nullptr;
+
+// A journal that is never opened stands in when none is in use: it records
+// nothing.
 journal& attachments() {
-    static journal j;
-    return j;
+    static journal closed;
+    return in_use ? *in_use : closed;
 }
 
 }  // namespace
 
-void open(const string& dir) { attachments().open(dir + "/" + home_files::attach_journal); }
+void use(journal* run_journal) { in_use = run_journal; }
+
+void open(const string& dir) {
+    if (in_use) in_use->open(dir + "/" + home_files::attach_journal);
+}
 
 int promise(const addr& to, const string& file) {
     return attachments().record_once({to.to_string(), file});

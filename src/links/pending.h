@@ -12,9 +12,15 @@
 #include <vector>
 
 #include "addr/addr.h"
+#include "core/journal.h"
 #include "text/string.h"
 
 namespace pending_attachments {
+
+// The journal of one run: the application owns it and puts it in use for
+// the run (use); a test puts in a fresh one, or none. Without one in use
+// nothing is recorded, as before open().
+void use(journal* run_journal);
 
 // Opens the journal in dir for this run. Until then nothing is recorded.
 void open(const string& dir);

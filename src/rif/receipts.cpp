@@ -12,26 +12,24 @@ namespace receipts {
 
 namespace {
 
-journal& under_way() {
-    static journal j;
-    return j;
+book* in_use = nullptr;
+
+// A book whose journal is never opened stands in when none is in use.
+book& current() {
+    static book closed;
+    return in_use ? *in_use : closed;
 }
 
-struct finished_receipt {
-    string target;
-    int number;  // its line in the journal
-};
+journal& under_way() { return current().under_way; }
 
-// RIF name -> receipt, for the receipts an earlier run finished but for
-// deleting the RIF. Their lines stay open until the RIF is taken care of.
-std::map<std::string, finished_receipt>& finished() {
-    static std::map<std::string, finished_receipt> m;
-    return m;
-}
+std::map<std::string, book::finished_receipt>& finished() { return current().finished; }
 
 }  // namespace
 
+void use(book* run_book) { in_use = run_book; }
+
 void open(const string& dir) {
+    if (!in_use) return;
     under_way().open(dir + "/" + home_files::receive_journal);
     finished().clear();
     const std::vector<journal::fields> left = under_way().carried();
@@ -39,7 +37,7 @@ void open(const string& dir) {
         const journal::fields& line = left[i];
         const int number = static_cast<int>(i);
         if (line.size() == 2 && port::exists(line[0].c_str()) && port::exists(line[1].c_str()))
-            finished()[line[0].c_str()] = finished_receipt{line[1], number};
+            finished()[line[0].c_str()] = book::finished_receipt{line[1], number};
         else
             under_way().done(number);
     }

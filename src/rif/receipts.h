@@ -6,9 +6,27 @@
 // only deleted, so nothing arrives twice.
 #pragma once
 
+#include <map>
+#include <string>
+
+#include "core/journal.h"
 #include "text/string.h"
 
 namespace receipts {
+
+// The receipts of one run: the journal and the receipts an earlier run
+// finished but for deleting the RIF (RIF name -> target and journal line).
+// The application owns it and puts it in use for the run; without one in use
+// nothing is recorded.
+struct book {
+    struct finished_receipt {
+        string target;
+        int number;
+    };
+    journal under_way;
+    std::map<std::string, finished_receipt> finished;
+};
+void use(book* run_book);
 
 // Opens the journal in dir for this run and takes in what an earlier run
 // left: the receipts whose RIF and target both still exist.
