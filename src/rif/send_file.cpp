@@ -2,6 +2,7 @@
 #include "rif/send_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "core/filer.h"
@@ -85,11 +86,22 @@ string resolved_name(const string& file) {
     return resolved;
 }
 
+// Only a regular file that can be read is sent: copying a FIFO or a device
+// would wait for ever or never end.
+void readable_file(const string& file) {
+    bool regular = false;
+    int error = port::probe_for_reading(file.c_str(), regular);
+    if (error != 0)
+        throw Ex_Arg("send_file", "Can't read " + file + ": " + std::strerror(error), file);
+    if (!regular) throw Ex_Arg("send_file", "Not a regular file: " + file, file);
+}
+
 }  // namespace
 
 outgoing_rif make_outgoing_rif(const string& file, const addr& to, unsigned char type,
                                const string& flags, const rif_node& node) {
     string resolved = resolved_name(file);
+    readable_file(resolved);
     outgoing_rif made{first_hop_for(resolved, to, type, node), to, resolved, string()};
     rif r;
     r.type = type;

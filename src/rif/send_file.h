@@ -34,7 +34,8 @@ struct outgoing_rif {
 // there is no entry), under an unfinished name in the relay directory,
 // which nothing attaches. The caller hands it over or removes it again.
 // Throws before anything is written: Ex_Fail ("send_file", "Can't make an
-// absolute name", file); Ex_Arg ("send_file") for the name of a file (not a
+// absolute name", file); Ex_Arg ("send_file") for a file that is not a
+// regular file or cannot be read, for the name of a file (not a
 // message) that the receiver would refuse (empty, ".", "..", over 255
 // characters, a control character), for one of this node's own addresses as `to`, and for a
 // route that leads back to this node; base::find_route's Ex_EOF ("Route not

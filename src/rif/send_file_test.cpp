@@ -3,6 +3,7 @@
 #include "rif/send_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -126,7 +127,11 @@ TEST_F(SendFileTest, WhatCanNeverArriveIsRefusedBeforeAnythingIsWritten) {
         {"doc/a.txt", "2:5020/1", "send_file: Can't send to this node's own address"},
         {"doc/a.txt", "2:5020/1.3", "send_file: Can't send to this node's own address"},
         {"doc/a.txt", "2:5060/9", "send_file: The route to 2:5060/9.0@fidonet leads back to"},
+        {"doc", "2:5030/4", "send_file: Not a regular file: "},
+        {"doc/fifo", "2:5030/4", "send_file: Not a regular file: "},
+        {"doc/none", "2:5030/4", "send_file: Can't read "},
     };
+    ASSERT_EQ(mkfifo(file("doc/fifo").c_str(), 0600), 0);
     for (const auto& c : cases) {
         std::string failure =
             failure_of([&] { send_file(c.file, addr(c.to), true, RIF_FILE, "", node()); });
