@@ -131,7 +131,8 @@ class Words(unittest.TestCase):
         self.assertIn("Error: Send failed\nError: send: Unknown option -kil (report.txt)\n",
                       r.stderr)
         self.assertTrue(self.node.exists("report.txt"))
-        self.assertEqual(os.listdir(self.node.path("routed")), [])
+        routed = self.node.path("routed")
+        self.assertEqual(os.listdir(routed) if os.path.exists(routed) else [], [])
         r = self.node.run("send", "-K", "report.txt", "2:5030/7")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertFalse(self.node.exists("report.txt"))

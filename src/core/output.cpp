@@ -109,17 +109,12 @@ bool mentions(const string& text, const string& name) {
 
 }  // namespace
 
-void print_exception(const General_Ex& e) {
-    print_error(e.where + ": " + e.what + " (" + shown_extra(e) + ")");
-}
+void print_exception(const General_Ex& e) { print_exception_in(e, string()); }
 
 void print_exception_in(const General_Ex& e, const string& file) {
-    if (mentions(e.where, file) || mentions(e.what, file) || mentions(e.extra, file)) {
-        print_exception(e);
-        return;
-    }
     string extra = shown_extra(e);
-    extra = extra.empty() ? file : extra + ", in " + file;
+    const bool named = mentions(e.where, file) || mentions(e.what, file) || mentions(e.extra, file);
+    if (!named) extra = extra.empty() ? file : extra + ", in " + file;
     print_error(e.where + ": " + e.what + " (" + extra + ")");
 }
 

@@ -3,12 +3,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <system_error>
 
 #include "addr/addr.h"
 #include "core/filer.h"
 #include "core/output.h"
-#include "core/run_state.h"
 #include "port/files.h"
 #include "rif/msg_address.h"
 #include "rif/msg_edit.h"
@@ -40,9 +38,6 @@ string absolute_name(const string& name, const string& message) {
     return resolved;
 }
 
-// The cause of a failed system call, in words.
-string cause_of(int error) { return string(std::generic_category().message(error)); }
-
 // The file a file-attach message names in its subject, checked before
 // anything is sent: the subject comes with the message and may name nothing
 // usable, and a file that cannot be read would leave the message sent
@@ -57,12 +52,9 @@ string attached_file(const string& subject, const string& message) {
     name.strip_ws();
     if (name.empty()) throw Ex_Fail("pack_msg", "No attached file named in the subject", message);
     string resolved = absolute_name(name, message);
-    bool regular = false;
-    int error = port::probe_for_reading(resolved.c_str(), regular);
-    if (error != 0 || !regular) {
-        string cause = error != 0 ? cause_of(error) : string("not a regular file");
-        throw Ex_Fail("pack_msg", "Can't read attached file " + resolved + ": " + cause, message);
-    }
+    const string why = why_unreadable(resolved);
+    if (!why.empty())
+        throw Ex_Fail("pack_msg", "Can't read attached file " + resolved + ": " + why, message);
     return resolved;
 }
 

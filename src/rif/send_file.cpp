@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/filer.h"
+#include "core/home_files.h"
 #include "core/output.h"
 #include "fs/desc.h"
 #include "links/pending.h"
@@ -86,22 +87,22 @@ string resolved_name(const string& file) {
     return resolved;
 }
 
-// Only a regular file that can be read is sent: copying a FIFO or a device
-// would wait for ever or never end.
-void readable_file(const string& file) {
+}  // namespace
+
+// Copying a FIFO or a device would wait for ever or never end: only a
+// regular file is sent.
+string why_unreadable(const string& file) {
     bool regular = false;
     int error = port::probe_for_reading(file.c_str(), regular);
-    if (error != 0)
-        throw Ex_Arg("send_file", "Can't read " + file + ": " + std::strerror(error), file);
-    if (!regular) throw Ex_Arg("send_file", "Not a regular file: " + file, file);
+    if (error != 0) return std::strerror(error);
+    return regular ? string() : string("not a regular file");
 }
-
-}  // namespace
 
 outgoing_rif make_outgoing_rif(const string& file, const addr& to, unsigned char type,
                                const string& flags, const rif_node& node) {
     string resolved = resolved_name(file);
-    readable_file(resolved);
+    const string why = why_unreadable(resolved);
+    if (!why.empty()) throw Ex_Arg("send_file", "Can't read " + resolved + ": " + why, resolved);
     outgoing_rif made{first_hop_for(resolved, to, type, node), to, resolved, string()};
     rif r;
     r.type = type;
@@ -139,8 +140,10 @@ bool send_file(const string& file, const addr& to, bool kill, unsigned char type
     return now;
 }
 
+// A node that never made a RIF has no relay directory, and gets none here.
 void remove_unfinished_rifs() {
-    const string dir = relay_directory();
+    const string dir = home_files::path(home_files::routed);
+    if (!port::is_directory(dir.c_str())) return;
     for (filer found(dir, "rif*.new"); found.valid(); found.next())
         port::remove_file((dir + "/" + found.name()).c_str());
 }

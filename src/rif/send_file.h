@@ -21,6 +21,11 @@
 bool send_file(const string& file, const addr& to, bool kill, unsigned char type,
                const string& flags, const rif_node& node);
 
+// Why `file` cannot be sent, in words: the system's words when it cannot be
+// opened for reading, "not a regular file" for a FIFO, a directory or a
+// device; empty when it can be sent.
+string why_unreadable(const string& file);
+
 // A RIF made for sending that the mailer has not been given yet.
 struct outgoing_rif {
     addr first_hop;
@@ -34,8 +39,8 @@ struct outgoing_rif {
 // there is no entry), under an unfinished name in the relay directory,
 // which nothing attaches. The caller hands it over or removes it again.
 // Throws before anything is written: Ex_Fail ("send_file", "Can't make an
-// absolute name", file); Ex_Arg ("send_file") for a file that is not a
-// regular file or cannot be read, for the name of a file (not a
+// absolute name", file); Ex_Arg ("send_file", "Can't read <file>: <why>")
+// for a file that why_unreadable refuses; Ex_Arg ("send_file") for the name of a file (not a
 // message) that the receiver would refuse (empty, ".", "..", over 255
 // characters, a control character), for one of this node's own addresses as `to`, and for a
 // route that leads back to this node; base::find_route's Ex_EOF ("Route not

@@ -127,8 +127,8 @@ TEST_F(SendFileTest, WhatCanNeverArriveIsRefusedBeforeAnythingIsWritten) {
         {"doc/a.txt", "2:5020/1", "send_file: Can't send to this node's own address"},
         {"doc/a.txt", "2:5020/1.3", "send_file: Can't send to this node's own address"},
         {"doc/a.txt", "2:5060/9", "send_file: The route to 2:5060/9.0@fidonet leads back to"},
-        {"doc", "2:5030/4", "send_file: Not a regular file: "},
-        {"doc/fifo", "2:5030/4", "send_file: Not a regular file: "},
+        {"doc", "2:5030/4", "send_file: Can't read "},
+        {"doc/fifo", "2:5030/4", "send_file: Can't read "},
         {"doc/none", "2:5030/4", "send_file: Can't read "},
     };
     ASSERT_EQ(mkfifo(file("doc/fifo").c_str(), 0600), 0);

@@ -9,7 +9,6 @@
 #include "addr/addr.h"
 #include "core/filer.h"
 #include "core/output.h"
-#include "core/run_state.h"
 #include "port/files.h"
 #include "text/exceptions.h"
 
