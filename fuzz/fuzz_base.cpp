@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const General_Ex&) {
         }
     });
-    routes.foreach ([](route r) {
+    routes.foreach([](route r) {
         try {
             route_line(r);
         } catch (const General_Ex&) {

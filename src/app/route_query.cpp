@@ -85,7 +85,7 @@ std::string padded(const string& text, size_t width) {
 
 void show_table(const base& routes) {
     std::vector<std::vector<string>> rows = {{"Destination", "Next hop", "Hops", "Age", "Flags"}};
-    routes.foreach ([&](const route& r) {
+    routes.foreach([&](const route& r) {
         rows.push_back({r.dest.to_string(), r.via.to_string(), number_text(r.hops),
                         duration_text(age_of(r)), route_flags(r)});
     });
@@ -127,7 +127,7 @@ void show_json(const base& routes) {
     }
     print_answer("[");
     std::size_t left = routes.size();
-    routes.foreach (
+    routes.foreach(
         [&](const route& r) { print_answer("  " + json_route(r) + (--left ? "," : "")); });
     print_answer("]");
 }

@@ -89,7 +89,7 @@ void links::got_ping(const rip& r) {
     print_info(line);
 }
 
-void links::foreach (const rip& r, bool check) {
+void links::foreach(const rip& r, bool check) {
     ensure_loaded();
     bool failed = false;
     for (size_t i = 0; i < records.size(); ++i) {

@@ -40,7 +40,7 @@ public:
     // Offers r to every link in order through send_rip_to_link, which
     // copies what it changes; failures are reported and summed up as Ex_Fail
     // "Some link failed" after the last link.
-    void foreach (const rip& r, bool check);
+    void foreach(const rip& r, bool check);
     // Sends a fresh PING from the main address to every link.
     void ping();
 

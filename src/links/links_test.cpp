@@ -128,7 +128,7 @@ TEST_F(LinksSetTest, ForeachOffersCopiesToEveryLinkAndSumsUpFailures) {
     rip r = from_rip("2:5020/100");
     ::testing::internal::CaptureStderr();
     try {
-        set.foreach (r, true);
+        set.foreach(r, true);
         ADD_FAILURE() << "no exception";
     } catch (const Ex_Fail& e) {
         EXPECT_EQ(string(e.where), string("links::foreach"));
@@ -144,7 +144,7 @@ TEST_F(LinksSetTest, ForeachOffersCopiesToEveryLinkAndSumsUpFailures) {
 
     set.failing = addr();
     set.sent.clear();
-    EXPECT_NO_THROW(set.foreach (r, false));
+    EXPECT_NO_THROW(set.foreach(r, false));
     EXPECT_EQ(set.sent.size(), 3u);
     EXPECT_FALSE(set.sent[2].check);
 }

@@ -39,6 +39,5 @@ void mark_ping(std::time_t when) {
 
 void links::ping() {
     print_notice("Pinging...");
-    foreach (rip_from_this_node(RIP_PING), false)
-        ;
+    foreach(rip_from_this_node(RIP_PING), false);
 }

@@ -47,5 +47,5 @@ void rip_intake::do_ad(const string& path, rip& r) {
     r.age_by(sender.in_rules.time_plus);
     routes_.add_rip(r);
     add_this_node(r);
-    links_.foreach (r, true);
+    links_.foreach(r, true);
 }

@@ -74,5 +74,5 @@ bool rip_intake::remaining_way(const addr& lost, addr& way) const {
 void rip_intake::broadcast_loss(rip& r) {
     add_this_node(r);
     print_info("Broadcasting off for " + r.off.to_string());
-    links_.foreach (r, true);
+    links_.foreach(r, true);
 }

@@ -155,7 +155,7 @@ bool base::covers_some(const addr& lost) const {
     return covered;
 }
 
-void base::foreach (const std::function<void(const route&)>& fn) const {
+void base::foreach(const std::function<void(const route&)>& fn) const {
     for (std::size_t slot = 0; slot < routes_.size(); ++slot)
         if (live_[slot]) fn(routes_[slot]);
 }

@@ -41,7 +41,7 @@ public:
     // destination lost covers (what process_off removes when forced).
     bool covers_some(const addr& lost) const;
     // Calls fn with each route, in order.
-    void foreach (const std::function<void(const route&)>& fn) const;
+    void foreach(const std::function<void(const route&)>& fn) const;
 
     // Appends the routes of DIR/RIP_Base (or RIP_Base.Tmp). When neither
     // opens, shifts the backup generations and throws Ex_Errno ("Can't open

@@ -176,11 +176,10 @@ void base::save() {
     FILE* out = open_text_file(temporary, "w", "base::save", "Can't create base");
     stream_guard guard(out);
     line_buffer lines(out);
-    foreach ([&](const route& r) {
+    foreach([&](const route& r) {
         append_route_line(lines.text(), r);
         lines.end_line();
-    })
-        ;
+    });
     lines.flush();
     throw_if_errno(port::sync_stream(out), "base::save", "Write error");
     throw_if_errno(guard.close(), "base::save", "Write error");

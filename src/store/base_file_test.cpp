@@ -19,7 +19,7 @@ class BaseFileTest : public HomeTest {
 protected:
     std::vector<std::string> lines_of(const base& b) {
         std::vector<std::string> out;
-        b.foreach ([&](const route& r) { out.push_back(route_line(r).c_str()); });
+        b.foreach([&](const route& r) { out.push_back(route_line(r).c_str()); });
         return out;
     }
     std::string base_path(const char* suffix = "") {

@@ -159,7 +159,7 @@ protected:
     }
     static std::vector<std::string> lines(const base& b) {
         std::vector<std::string> out;
-        b.foreach ([&](const route& r) { out.push_back(route_line(r).c_str()); });
+        b.foreach([&](const route& r) { out.push_back(route_line(r).c_str()); });
         return out;
     }
     static std::vector<std::string> lines(const reference_base& b) {

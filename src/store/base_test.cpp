@@ -48,7 +48,7 @@ protected:
     }
     std::vector<std::string> vias() {
         std::vector<std::string> out;
-        routes.foreach ([&](const route& r) { out.push_back(r.via.to_string().c_str()); });
+        routes.foreach([&](const route& r) { out.push_back(r.via.to_string().c_str()); });
         return out;
     }
 

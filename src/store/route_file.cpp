@@ -61,7 +61,7 @@ void write_sections(FILE* file, const base& routes) {
     line_buffer out(file);
     const int count = sizeof specific_first / sizeof specific_first[0];
     std::vector<const route*> in_section[count];
-    routes.foreach ([&](const route& r) {
+    routes.foreach([&](const route& r) {
         const route_section section = section_of(r.dest);
         for (int i = 0; i < count; ++i)
             if (specific_first[i].section == section) in_section[i].push_back(&r);
