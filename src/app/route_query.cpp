@@ -33,15 +33,17 @@ string stamp_text(long long stamp) {
     return text;
 }
 
+// The transit time and the flags as the route base writes them.
 string transit_text(const transit_time& t) {
-    string text;
-    text.print("%d/%d/%d %d:%d:%d", t.days, t.months, t.years, t.hours, t.minutes, t.seconds);
-    return text;
+    std::string text;
+    append_transit(text, t);
+    return text.c_str();
 }
 
 string route_flags(const route& r) {
-    return "+" + flags_text(r.plus_flags) + " -" + flags_text(r.minus_flags) + " !" +
-           flags_text(r.not_flags);
+    std::string text;
+    append_route_flags(text, r);
+    return text.c_str();
 }
 
 string hop_role(const std::vector<vask::link>& links, const addr& hop) {

@@ -31,15 +31,23 @@ void append_route_line(std::string& line, const route& r) {
     line += ' ';
     r.via.append_to(line);
     line += ' ';
-    const transit_time& t = r.transit;
+    append_transit(line, r.transit);
+    line += ' ';
+    append_decimal(line, r.hops, ' ');
+    append_decimal(line, r.stamp, ' ');
+    append_route_flags(line, r);
+}
+
+void append_transit(std::string& line, const transit_time& t) {
     append_decimal(line, t.days, '/');
     append_decimal(line, t.months, '/');
     append_decimal(line, t.years, ' ');
     append_decimal(line, t.hours, ':');
     append_decimal(line, t.minutes, ':');
-    append_decimal(line, t.seconds, ' ');
-    append_decimal(line, r.hops, ' ');
-    append_decimal(line, r.stamp, ' ');
+    append_decimal(line, t.seconds, '\0');
+}
+
+void append_route_flags(std::string& line, const route& r) {
     append_flags(line, '+', r.plus_flags, ' ');
     append_flags(line, '-', r.minus_flags, ' ');
     append_flags(line, '!', r.not_flags, '\0');

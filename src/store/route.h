@@ -37,6 +37,10 @@ struct route {
 string route_line(const route& r);
 // Appends the text of route_line(r) to line.
 void append_route_line(std::string& line, const route& r);
+// The pieces of that line: the transit time ("0/0/0 0:0:1") and the three
+// flag lists ("+RIF -NA !").
+void append_transit(std::string& line, const transit_time& t);
+void append_route_flags(std::string& line, const route& r);
 
 // local minus created, field by field from the seconds up, each field
 // borrowing once from the next (days by 31, months by 12; years do not).
