@@ -76,10 +76,6 @@ bool delivered(const rif_node& node, const addr& hop, const string& created) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The absolute name of a file to send; Ex_Fail when there is none.
 string resolved_name(const string& file) {
     string resolved = port::absolute_path(file.c_str()).c_str();
