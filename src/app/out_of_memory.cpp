@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/output.h"
+
 namespace {
 
 [[noreturn]] void out_of_memory() {
     std::fputs("out of memory\n", stderr);
     std::fflush(stderr);
+    log_last_words("out of memory");
     std::_Exit(1);
 }
 

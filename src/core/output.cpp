@@ -174,6 +174,13 @@ void print_fatal(const string& text) {
     log_line("", text);
 }
 
+void log_last_words(const char* text) {
+    if (!cfg.log_open || !log_stream) return;
+    std::fputs(text, log_stream);
+    std::fputc('\n', log_stream);
+    std::fflush(log_stream);
+}
+
 void log_exit_code(int code) {
     string text;
     text.print("--- Exit code %d", code);

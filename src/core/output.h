@@ -49,6 +49,10 @@ void forget_early_lines();
 // A line of the system's own fatal texts, written to the console as it
 // stands (always, whatever CONSOLE says) and to the log.
 void print_fatal(const string& text);
+// The last words of a process that ends at once (no memory left): `text`
+// and a line end go to the log after everything buffered for it, and the
+// log is flushed. Nothing is allocated.
+void log_last_words(const char* text);
 // The log's last line: the exit code of the run.
 void log_exit_code(int code);
 
