@@ -27,6 +27,7 @@
 #include "rif/receipts.h"
 #include "rif/rif_scan.h"
 #include "rif/send_file.h"
+#include "routing/new_links.h"
 #include "store/announce.h"
 #include "store/route_file.h"
 #include "store/route_file_record.h"
@@ -289,11 +290,13 @@ void VaskApp::mark_stamps() {
 }
 
 void VaskApp::do_scan(bool announce_now, bool ping_now) {
+    const std::time_t started = port::now();
     announce_and_ping(announce_now, ping_now);
     if (stop_requested) return;
     string inbound = cfg.INBOUND;
     if (!inbound.empty()) scan_directory(inbound, rip_origin::network);
     if (!stop_requested) scan_directory(cfg.DIR, rip_origin::local);
+    if (!stop_requested) guarded(nullptr, 0, [&] { greet_new_links(*this, route_base, started); });
     intake.checkpoint();
     mark_stamps();
     if (routes_changed && cfg.PROCESSEDFLAG_set &&

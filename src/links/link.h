@@ -21,6 +21,7 @@ struct link {
     string link_flags;                  // holds "PING" once a PING from it arrived
     std::array<int, 10> ping_delays{};  // seconds, oldest first; 0 = no value
     long last_ping = 0;                 // time of the last PING; 0 = never
+    bool in_link_base = false;          // "links.dat" had it when the run began
 };
 
 // The first record with these two addresses; nullptr when there is none.

@@ -30,8 +30,25 @@ void links::load_base() {
         f = open_text_file(read, "r", "links::load_user", "Can't open " + name);
     }
     stream_guard guard(f);
+    link_base_read = true;
     for_each_meaningful_line(f, read, line_trim::leading,
                              [&](const string& line) { add_base(line); });
+}
+
+std::vector<const vask::link*> links::new_links() const {
+    std::vector<const vask::link*> found;
+    if (!link_base_read) return found;
+    for (const vask::link& l : records) {
+        // A second line for the same pair shares the first one's record.
+        const vask::link* first = &l;
+        for (const vask::link& earlier : records)
+            if (earlier.our_address == l.our_address && earlier.address == l.address) {
+                first = &earlier;
+                break;
+            }
+        if (first == &l && !l.in_link_base) found.push_back(&l);
+    }
+    return found;
 }
 
 namespace {
@@ -86,6 +103,7 @@ void links::add_base(string line) {
     l->last_ping = last_ping;
     l->capabilities = capabilities;
     l->link_flags = flags;
+    l->in_link_base = true;
 }
 
 namespace {

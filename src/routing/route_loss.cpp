@@ -38,8 +38,15 @@ void rip_intake::do_off(rip& r) {
         ++stats.rips_filtered;
         return;
     }
+    // A node that loses no route to it is nobody's way there: passing the
+    // loss on would only send each copy round the network once more.
+    bool takes_some = routes_.covers_some(r.off);
     bool all_removed = routes_.process_off(r, from_us);
     routes_changed = true;
+    if (all_removed && !takes_some && !from_us) {
+        print_info("No route to " + r.off.to_string() + " here, loss not passed on");
+        return;
+    }
     if (!all_removed && from_us)
         throw Ex_Fail("do_off", "Something wrong, self-generated OFF didn't kill all", "");
     addr way;
@@ -71,8 +78,12 @@ bool rip_intake::remaining_way(const addr& lost, addr& way) const {
     }
 }
 
+// Also links that have seen the loss hear it: one of them may have taken a
+// route through this node since (from an advertisement sent before the loss
+// came here), and would keep it, a loop, until the next announcement. Each
+// copy goes on only from a node that lost routes by it, so it dies out.
 void rip_intake::broadcast_loss(rip& r) {
     add_this_node(r);
     print_info("Broadcasting off for " + r.off.to_string());
-    links_.foreach(r, true);
+    links_.foreach(r, false);
 }

@@ -28,17 +28,28 @@ int route_score(const addr& route_dest, const addr& dest) {
     return 0;
 }
 
+// Whether a loss from a link takes the route it covers: its next hop has seen
+// the loss, and the route was not advertised after the loss was made.
+bool loss_takes(const route& r, const rip& off, std::time_t lost_at, bool lost_at_known) {
+    if (!off.seen_by(r.via)) return false;
+    if (!lost_at_known || r.stamp - transit_seconds(r.transit) <= lost_at) return true;
+    print_notice("Keeping route to " + r.dest.to_string() + " via " + r.via.to_string() +
+                 ": advertised after the loss");
+    return false;
+}
+
 }  // namespace
 
 // A RIP whose created time cannot be converted has no known age: it times
-// out no route and beats none on time.
+// out no route and beats none on time. One made by a clock ahead of ours is
+// new, not older than the routes stored since: it times out none of them.
 bool base::check_rip(const rip& ad) {
     if (live_count_ == 0) {
         ++stats.rips_new;
         return true;
     }
     std::time_t now = port::now(), created = 0;
-    bool age_known = ad.created_time(created);
+    bool age_known = ad.created_by(now, created);
     std::time_t age = now - created;
     bool found = false, covered = false, replaced = false;
     for_each_candidate(ad.ad, [&](uint32_t slot) {
@@ -79,8 +90,10 @@ void base::add_rip(const rip& ad) {
     std::time_t now = port::now();
     std::tm local{};
     localtime_r(&now, &local);
+    std::time_t created;
+    bool ahead = ad.created_time(created) && created > now;
     route r;
-    r.transit = transit_between(local, ad.created);
+    r.transit = transit_between(local, ahead ? local : ad.created);
     r.stamp = now;
     r.dest = ad.ad;
     r.via = ad.from;
@@ -91,9 +104,15 @@ void base::add_rip(const rip& ad) {
     append(std::move(r));
 }
 
+// A loss from a link takes no route advertised after the loss was made: a
+// copy of it that comes late, after the way was back, would take the new
+// route. A route's advertisement was made its transit time before it was
+// stored (taken long rather than short, so a doubtful route goes).
 bool base::process_off(const rip& off, bool force) {
     const addr& lost = off.off;
     bool removed = false, kept = false;
+    std::time_t lost_at = 0;
+    bool lost_at_known = off.created_by(port::now(), lost_at);
     for_each_candidate(lost, [&](uint32_t slot) {
         const route& r = routes_[slot];
         bool a_wider, dest_wider;
@@ -106,13 +125,13 @@ bool base::process_off(const rip& off, bool force) {
             }
             return;
         }
-        if (force || off.seen_by(r.via)) {
-            print_notice("Removing route to " + r.dest.to_string() + " via " + r.via.to_string());
-            remove_slot(slot);
-            removed = true;
-        } else {
+        if (!force && !loss_takes(r, off, lost_at, lost_at_known)) {
             kept = true;
+            return;
         }
+        print_notice("Removing route to " + r.dest.to_string() + " via " + r.via.to_string());
+        remove_slot(slot);
+        removed = true;
     });
     compact();
     if (removed)

@@ -50,6 +50,11 @@ public:
         return replaced || !covered;
     }
 
+    static bool advertised_after_loss(const route& r, const rip& off) {
+        std::time_t lost_at;
+        return off.created_by(port::now(), lost_at) &&
+               r.stamp - transit_seconds(r.transit) > lost_at;
+    }
     bool process_off(const rip& off, bool force) {
         bool removed = false, kept = false;
         for (auto it = routes.begin(); it != routes.end();) {
@@ -62,6 +67,11 @@ public:
                                  it->via.to_string());
                     kept = true;
                 }
+                ++it;
+            } else if (!force && off.seen_by(it->via) && advertised_after_loss(*it, off)) {
+                print_notice("Keeping route to " + it->dest.to_string() + " via " +
+                             it->via.to_string() + ": advertised after the loss");
+                kept = true;
                 ++it;
             } else if (force || off.seen_by(it->via)) {
                 print_notice("Removing route to " + it->dest.to_string() + " via " +
@@ -136,9 +146,10 @@ protected:
         r.minus_flags = minus();
         return r;
     }
-    rip loss() {
+    rip loss(std::time_t now) {
         rip r;
         r.type = RIP_OFF;
+        r.set_created(now - pick({0, 7200, 86400 * 40}));
         r.off = address();
         r.from = link();
         if (pick({0, 1}) == 1) r.seenby.push_back(link());
@@ -201,7 +212,7 @@ TEST_F(BaseIndexTest, SameDecisionsMessagesAndOrderAsAWalkOverEveryRoute) {
                     plain.routes.push_back(indexed.at(indexed.size() - 1));
                 }
             } else if (kind == 1) {
-                rip off = loss();
+                rip off = loss(now);
                 const bool force = pick({0, 1}) == 1;
                 capture();
                 bool none_kept = indexed.process_off(off, force);

@@ -134,7 +134,7 @@ TEST_F(BaseTest, DebugTracesEveryMatchAndDecision) {
     routes.append(stored("2:5030/1", "2:5020/7"));
     routes.append(stored("2:5040/*", "2:5020/7"));
     capture();
-    EXPECT_TRUE(routes.check_rip(ad("2:5030/*", "2:5020/8")));
+    EXPECT_TRUE(routes.check_rip(ad("2:5030/*", "2:5020/8", 0, 0)));
     EXPECT_TRUE(routes.check_rip(ad("2:5050/1", "2:5020/8")));
     EXPECT_EQ(captured(),
               "*** Match (2:5030/1.0@fidonet > 2:5020/7.0@fidonet)\n"
@@ -152,6 +152,7 @@ TEST_F(BaseTest, RouteLossRemovesSeenRoutesAndKeepsWiderOnes) {
     off.type = RIP_OFF;
     off.off = addr("2:5020/52");
     off.seenby = {addr("2:5020/7")};
+    off.set_created(now);
     capture();
     EXPECT_FALSE(routes.process_off(off, false));
     EXPECT_EQ(captured(),
@@ -164,6 +165,24 @@ TEST_F(BaseTest, RouteLossRemovesSeenRoutesAndKeepsWiderOnes) {
     capture();
     EXPECT_TRUE(routes.process_off(off, false));
     EXPECT_EQ(captured(), "");
+}
+
+// A late copy of a loss, after the way came back, takes no newer route.
+TEST_F(BaseTest, RouteLossKeepsARouteAdvertisedAfterIt) {
+    routes.append(stored("2:5020/52", "2:5020/7", 60));
+    rip off;
+    off.type = RIP_OFF;
+    off.off = addr("2:5020/52");
+    off.seenby = {addr("2:5020/7")};
+    off.set_created(now - 3600);
+    capture();
+    EXPECT_FALSE(routes.process_off(off, false));
+    EXPECT_EQ(captured(),
+              "*!* Keeping route to 2:5020/52.0@fidonet via 2:5020/7.0@fidonet: "
+              "advertised after the loss\n");
+    EXPECT_EQ(routes.size(), 1u);
+    EXPECT_TRUE(routes.process_off(off, true));  // our own loss takes it all the same
+    EXPECT_EQ(routes.size(), 0u);
 }
 
 TEST_F(BaseTest, RouteLossOfUnseenNextHopsNeedsForce) {

@@ -231,6 +231,12 @@ bool rip::created_time(std::time_t& out) const {
     return true;
 }
 
+bool rip::created_by(std::time_t now, std::time_t& out) const {
+    if (!created_time(out)) return false;
+    if (out > now) out = now;
+    return true;
+}
+
 namespace {
 
 // The last aging done: a RIP passed on is aged by the same delay for link

@@ -47,6 +47,9 @@ public:
     // created as a time_t by the local-time conversion; false when the
     // conversion cannot represent it.
     bool created_time(std::time_t& out) const;
+    // The same, but never later than now: a RIP from a creator whose clock
+    // runs ahead of ours was made just now, not in the future.
+    bool created_by(std::time_t now, std::time_t& out) const;
     // The RIP looks `seconds` older; an unrepresentable created stays as is.
     void age_by(long seconds);
     // True when an entry of seenby (the pattern) matches a.

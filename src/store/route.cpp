@@ -2,6 +2,7 @@
 // better rules; see route.h.
 #include "store/route.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/config.h"
@@ -14,6 +15,13 @@ void append_flags(std::string& text, char sign, const flag_set& set, char after)
     text += sign;
     if (!set.empty()) text += flags_text(set).c_str();
     if (after) text += after;
+}
+
+// The route's own next hop advertises it again, made after the route was
+// stored (and not in the future): a newer word on the same way. A copy of the
+// advertisement the route came from was made before.
+bool renews(const route& r, const rip& ad, std::time_t created, std::time_t now) {
+    return ad.from == r.via && created > r.stamp && created <= now && ad.hops <= r.hops;
 }
 
 }  // namespace
@@ -162,7 +170,14 @@ bool rip_is_better(const route& r, const rip& ad, std::time_t now) {
     }
     std::time_t created;
     if (!ad.created_time(created)) return false;
-    if (transit_seconds(r.transit) >= static_cast<long long>(now) - created)
-        return ad.hops <= r.hops;
-    return false;
+    if (renews(r, ad, created, now)) {
+        print_info("Rip renews the route from the same link");
+        return true;
+    }
+    created = std::min(created, now);
+    long long transit = transit_seconds(r.transit), age = static_cast<long long>(now) - created;
+    // As fast and as short through another link is no gain: taking it would
+    // only send the same route round once more.
+    if (transit == age) return ad.hops < r.hops;
+    return transit > age && ad.hops <= r.hops;
 }

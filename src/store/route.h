@@ -60,5 +60,6 @@ bool compare_patterns(const addr& dest, const addr& a, bool& a_wider, bool& dest
 bool route_timed_out(const route& r, std::time_t age, std::time_t now);
 
 // Whether the advertisement beats the stored route: minus flags first (NA
-// weighed when both have some), then time and hops. Writes its info lines.
+// weighed when both have some), then a renewal by the route's own next hop,
+// then time and hops. Writes its info lines.
 bool rip_is_better(const route& r, const rip& ad, std::time_t now);

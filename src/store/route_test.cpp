@@ -76,14 +76,19 @@ TEST_F(RouteTest, TransitBorrowsFieldByFieldAndCountsMonthsAs31Days) {
 
 class BetterTest : public RouteTest {
 protected:
-    // A stored route that took `transit` seconds with `hops`, and an
-    // advertisement created `age` seconds before now.
-    bool better(int transit, int route_hops, long age, int rip_hops) {
+    // A stored route via 2:5020/7 that took `transit` seconds with `hops`
+    // and was stored `stored` seconds before now, and an advertisement from
+    // `from` created `age` seconds before now.
+    bool better(int transit, int route_hops, long age, int rip_hops,
+                const char* from = "2:5020/8", long stored = 1000) {
         route r;
+        r.via = addr("2:5020/7");
+        r.stamp = now - stored;
         r.transit.seconds = transit;
         r.hops = route_hops;
         r.minus_flags = route_minus;
         rip ad;
+        ad.from = addr(from);
         ad.set_created(now - age);
         ad.hops = rip_hops;
         ad.minus_flags = rip_minus;
@@ -124,12 +129,35 @@ TEST_F(BetterTest, MinusFlagsDecideFirstWithNaWeighedWhenBothHaveSome) {
     }
 }
 
-TEST_F(BetterTest, FasterOrEquallyFastAdvertisementWinsOnFewerOrEqualHops) {
+TEST_F(BetterTest, FasterAdvertisementWinsOnFewerOrEqualHops) {
     EXPECT_TRUE(better(100, 3, 50, 3));
-    EXPECT_TRUE(better(100, 3, 100, 3));  // a tie counts as better
     EXPECT_TRUE(better(100, 3, 50, 2));
     EXPECT_FALSE(better(100, 3, 50, 4));
     EXPECT_FALSE(better(100, 3, 101, 1));
+}
+
+// Same-second copies along equal ways would otherwise each displace the
+// route and be sent round again.
+TEST_F(BetterTest, AnEquallyFastAdvertisementWinsOnlyOnFewerHops) {
+    EXPECT_FALSE(better(100, 3, 100, 3));
+    EXPECT_TRUE(better(100, 3, 100, 2));
+}
+
+TEST_F(BetterTest, TheRoutesOwnNextHopRenewsItWithALaterAdvertisement) {
+    capture();
+    EXPECT_TRUE(better(100, 3, 500, 3, "2:5020/7"));  // made after the route was stored
+    EXPECT_EQ(captured(), "*** Rip renews the route from the same link\n");
+    EXPECT_TRUE(better(100, 3, 500, 2, "2:5020/7"));
+    EXPECT_FALSE(better(100, 3, 500, 4, "2:5020/7"));   // a longer way is no renewal
+    EXPECT_FALSE(better(100, 3, 1100, 3, "2:5020/7"));  // the copy it was stored from
+    EXPECT_FALSE(better(100, 3, 500, 3, "2:5020/8"));   // slower, through another link
+}
+
+// A creator whose clock runs ahead: its advertisement is taken as made now.
+TEST_F(BetterTest, AnAdvertisementFromTheFutureIsNoRenewalAndCountsAsMadeNow) {
+    EXPECT_FALSE(better(0, 3, -86400, 3, "2:5020/7", 0));
+    EXPECT_TRUE(better(0, 3, -86400, 2, "2:5020/8", 0));
+    EXPECT_FALSE(better(0, 3, -86400, 3, "2:5020/8", 0));
 }
 
 TEST_F(RouteTest, RouteTimesOutWhenTheAdvertisementCameLaterThanDbtimeout) {
