@@ -5,7 +5,8 @@ with '*'); `read_route_base` reads a node's "RIP_Base"; `find_route` picks the
 next hop for a destination exactly as vask's own route lookup does for routed
 files (an exact destination wins at once, otherwise the covering route of the
 best score: same net 3, same zone 2, same domain 1; routes flagged -RIF are
-passed over).
+passed over). `route_lookup` answers the same as `find_route` for one route
+base, but indexed, for the checks over every pair of a large network.
 """
 import os
 import re
@@ -130,3 +131,26 @@ def find_route(routes, dest, rif_only=True):
             if score > best:
                 best, best_via = score, r.via
     return best_via
+
+
+def _is_pattern(address):
+    """Whether an address has a wildcard: only a pattern can cover another."""
+    return address.domain == "*" or WILD in (address.zone, address.net, address.node,
+                                             address.point)
+
+
+def route_lookup(routes, rif_only=True):
+    """A function dest -> next hop that answers as `find_route(routes, dest)`
+    does: the first exact route wins, else the first covering pattern of the
+    best score (only patterns can cover another address)."""
+    usable = [r for r in routes if not (rif_only and "RIF" in r.minus_flags)]
+    exact = {}
+    for r in usable:
+        exact.setdefault(r.dest, r.via)
+    patterns = [r for r in usable if _is_pattern(r.dest)]
+
+    def lookup(dest):
+        if dest in exact:
+            return exact[dest]
+        return find_route(patterns, dest, rif_only=False)
+    return lookup
