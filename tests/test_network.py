@@ -7,11 +7,13 @@ import shutil
 import struct
 import tempfile
 import unittest
+import zipfile
 
 from netsim import draw_base, draw_network
 from netsim_mailer import carry
 from netsim_network import Simulation, make_network
 from netsim_nodes import read_network, write_node
+from netsim_rips import rips_moved
 from netsim_routes import Address, Route, find_route
 
 HAVE_DOT = shutil.which("dot") is not None
@@ -295,6 +297,20 @@ class Mailer(Scratch):
         self.assertTrue(os.path.exists(nobody), "an undeliverable list stays")
         self.assertEqual(done.missing, [("a", missing, "/nonexistent/y.riz")])
         self.assertEqual(sorted(done.strays), sorted([busy, upper]))
+
+
+    def test_rips_are_counted_in_bundles_and_bare_where_they_landed(self):
+        bundle = self.a.path("riz00001.riz")
+        with zipfile.ZipFile(bundle, "w") as z:
+            for name in ("rip00001.rip", "RIP00002.RIP", "rif00001.rif"):
+                z.writestr(name, "x")
+        with open(os.path.join(self.nodes[1].inbound, "riz00001.riz"), "w") as f:
+            f.write("an earlier file of the same name, no bundle")
+        self.attach("outbound/139c0002.pnt/00000005.dlo", "^" + bundle,
+                    "^" + self.file("rip00003.rip", "x"), "^" + self.file("rif00002.rif", "x"))
+        done = carry(self.nodes)
+        self.assertEqual(done.renamed, [("b", "riz00001.riz", "riz00002.riz")])
+        self.assertEqual(rips_moved(self.nodes, done), 3)
 
 
 class Pictures(Scratch):

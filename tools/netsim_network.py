@@ -16,6 +16,7 @@ from netsim_mailer import carry
 from netsim_nodes import read_network, write_node
 from netsim_paths import HopTable, loop_length
 from netsim_report import Report, Run, Sent
+from netsim_rips import rips_moved
 from netsim_routes import Address, read_route_base
 from netsim_topology import addresses, is_connected, topology
 from vasknode import VASK
@@ -65,6 +66,7 @@ class Simulation:
         self.jobs = jobs or os.cpu_count() or 1
         self.round = 0
         self.runs, self.moved, self.renamed, self.problems = [], 0, 0, []
+        self.rips = 0  # RIPs in the files moved, bare and bundled
         self.flow_dirs = set()  # directories of the flow files carried, by name
         self.seconds = 0.0
         self.settled = True
@@ -101,6 +103,7 @@ class Simulation:
         with ThreadPoolExecutor(self.jobs) as pool:
             list(pool.map(lambda n: self.run_vask(n, *words), self.nodes))
         delivery = carry(self.nodes)
+        self.rips += rips_moved(self.nodes, delivery)
         self.moved += len(delivery.moved)
         self.renamed += len(delivery.renamed)
         self.flow_dirs.update(os.path.basename(os.path.dirname(f)) for f in delivery.flows)
@@ -221,4 +224,5 @@ class Simulation:
     def report(self, sent=None):
         unreachable, broken = self.check_routes()
         return Report(self.round, self.settled, self.moved, self.renamed, self.seconds,
-                      self.runs, self.log_errors(), self.problems, unreachable, broken, sent)
+                      self.runs, self.log_errors(), self.problems, unreachable, broken, sent,
+                      self.rips)
