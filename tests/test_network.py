@@ -88,6 +88,18 @@ class WholeNetworks(Scratch):
         self.assertTrue(sent.identical)
         self.assertEqual(sent.path_names[-1], "node10")
 
+    def test_a_hierarchy_of_two_nets_routes_through_its_hubs(self):
+        make_network(self.dir, "hierarchy", 14)
+        sim = Simulation(self.dir)
+        for leaf in (n for n in sim.nodes if n.main.node != 0):
+            self.assertEqual(leaf.links, [Address(2, leaf.main.net, 0)], leaf.name)
+        self.assertEqual([n.main.short() for n in sim.nodes if n.main.node == 0],
+                         ["2:2/0", "2:50/0", "2:5020/0", "2:5030/0"])
+        sim.settle()
+        sent = sim.send_and_check(sim.node("2:5020/3"), sim.node("2:5030/5"))
+        self.assert_healthy(sim, sim.report(sent))
+        self.assertEqual(sent.path_names, ["node06", "node03", "node02", "node09", "node14"])
+
     def test_a_lost_link_reroutes(self):
         make_network(self.dir, "ring", 5)
         sim = Simulation(self.dir)

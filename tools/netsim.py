@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A network of vask nodes in a box.
 
-Makes N node directories from a topology (line, ring, star, grid, or a random
-connected graph from a seed), or takes a directory of existing node
+Makes N node directories from a topology (line, ring, star, grid, a random
+connected graph from a seed, or a FidoNet-like hierarchy of zone, region and
+net hubs with their own addresses), or takes a directory of existing node
 directories, and plays the mailer between them: a round runs vask once on
 every node, then carries every attached file to the inbound of the node it is
 addressed to; rounds go on until nothing moves. It then checks that every
@@ -12,6 +13,7 @@ with "vask send" and tell whether it arrived byte-identical and by which hops,
 and it draws the network and the chosen routes with Graphviz.
 
     netsim.py make DIR --topology grid --nodes 12 [--seed 1] [--plan flat|mixed]
+                       (a hierarchy has its own address plan)
     netsim.py run DIR [--topology ... to make DIR first] [--send FROM TO]
                       [--picture PREFIX] [--towards NODE]
     netsim.py base NODEDIR --picture PREFIX

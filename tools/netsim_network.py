@@ -18,7 +18,7 @@ from netsim_paths import HopTable, loop_length
 from netsim_report import Report, Run, Sent
 from netsim_rips import rips_moved
 from netsim_routes import Address, read_route_base
-from netsim_topology import addresses, is_connected, topology
+from netsim_topology import is_connected, network_addresses, topology
 from vasknode import VASK
 
 
@@ -27,7 +27,7 @@ def make_network(directory, kind, n, seed=1, plan="flat"):
     links = topology(kind, n, seed)
     if not is_connected(n, links):
         raise ValueError(f"{kind} network of {n} nodes is not connected")
-    texts = addresses(plan, n)
+    texts = network_addresses(kind, plan, n)
     width = len(str(n))
     os.makedirs(directory, exist_ok=True)
     for i, (address, towards_links) in enumerate(texts):
