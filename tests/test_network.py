@@ -7,12 +7,14 @@ import shutil
 import struct
 import tempfile
 import unittest
+import unittest.mock
 import zipfile
 
 from netsim import draw_base, draw_network
 from netsim_mailer import carry
 from netsim_network import Simulation, make_network
 from netsim_nodes import read_network, write_node
+from netsim_plot import line_chart
 from netsim_rips import rips_moved
 from netsim_routes import Address, Route, find_route
 
@@ -338,6 +340,23 @@ class Pictures(Scratch):
         self.assertIn('"2:5020/2" -> "route 2:5020/7"', dot)
         self.assertIn("2 hops", dot)
         self.assertGreater(png_size(prefix + ".png")[0], 0)
+
+
+class Charts(Scratch):
+    @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is missing")
+    def test_a_line_chart_is_drawn(self):
+        png = os.path.join(self.dir, "rips.png")
+        line_chart(png, 'RIPs "moved"', "nodes", "RIPs",
+                   {"grid": [(25, 6376), (16, 1440)], "random": [(25, 900)]})
+        width, height = png_size(png)
+        self.assertTrue(400 < width < 2000 and 300 < height < 2000, (width, height))
+        with open(os.path.join(self.dir, "rips.dat")) as f:
+            self.assertEqual(f.read(), "16 1440\n25 6376\n\n\n25 900\n")
+
+    def test_without_gnuplot_it_says_so(self):
+        with unittest.mock.patch.dict(os.environ, {"PATH": self.dir}):
+            with self.assertRaisesRegex(RuntimeError, "gnuplot-nox"):
+                line_chart(os.path.join(self.dir, "x.png"), "t", "x", "y", {"a": [(1, 2)]})
 
 
 if __name__ == "__main__":
