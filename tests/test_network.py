@@ -1,6 +1,8 @@
 """Whole networks of vask nodes in a box (tools/netsim.py): routes spread to
 every node without loops, a routed file crosses byte-identical, a lost link
 reroutes; and the simulator's own mailer and route reading."""
+import contextlib
+import io
 import os
 import random
 import shutil
@@ -11,6 +13,7 @@ import unittest.mock
 import zipfile
 
 from netsim import draw_base, draw_network
+from netsim import main as netsim_main
 from netsim_mailer import carry
 from netsim_network import Simulation, make_network
 from netsim_nodes import read_network, write_node
@@ -352,6 +355,19 @@ class Charts(Scratch):
         self.assertTrue(400 < width < 2000 and 300 < height < 2000, (width, height))
         with open(os.path.join(self.dir, "rips.dat")) as f:
             self.assertEqual(f.read(), "16 1440\n25 6376\n\n\n25 900\n")
+
+    @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is missing")
+    def test_scale_tables_and_charts_the_rips_of_cold_starts(self):
+        png = os.path.join(self.dir, "rips.png")
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            code = netsim_main(["scale", self.dir, "--topology", "line", "star",
+                                "--sizes", "3", "--chart", png])
+        self.assertEqual(code, 0, out.getvalue())
+        rows = [line.split() for line in out.getvalue().splitlines()[1:3]]
+        self.assertEqual([row[:2] for row in rows], [["line", "3"], ["star", "3"]])
+        self.assertTrue(all(int(row[4]) > 0 for row in rows), rows)
+        self.assertGreater(png_size(png)[0], 0)
 
     def test_without_gnuplot_it_says_so(self):
         with unittest.mock.patch.dict(os.environ, {"PATH": self.dir}):
