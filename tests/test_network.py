@@ -1,6 +1,8 @@
 """Whole networks of vask nodes in a box (tools/netsim.py): routes spread to
 every node without loops, a routed file crosses byte-identical, a lost link
-reroutes; and the simulator's own mailer and route reading."""
+reroutes, a FidoNet-like hierarchy routes through its hubs; and the
+simulator's own parts: the mailer, the RIP count, route reading, the route
+checks over every pair (against a plain step-by-step lookup) and the charts."""
 import contextlib
 import io
 import os
