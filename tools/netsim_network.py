@@ -70,6 +70,7 @@ class Simulation:
         self.flow_dirs = set()  # directories of the flow files carried, by name
         self.seconds = 0.0
         self.settled = True
+        self._hops = None  # (routes, nodes, HopTable) of the last routes followed
 
     def node(self, key):
         """A node by directory name or by address."""
@@ -129,8 +130,13 @@ class Simulation:
         return {n.name: read_route_base(n.dir) for n in self.nodes}
 
     def hop_table(self, routes=None):
-        """Every node's next hops, from the route bases as they are now."""
-        return HopTable(self.nodes, routes or self.routes())
+        """Every node's next hops from `routes` ({node name: route list}; by
+        default the route bases as they are now). The same routes answer the
+        same table, so following many pairs one by one indexes them once."""
+        routes = routes or self.routes()
+        if self._hops is None or self._hops[0] is not routes or self._hops[1] is not self.nodes:
+            self._hops = (routes, self.nodes, HopTable(self.nodes, routes))
+        return self._hops[2]
 
     def next_hops(self, target, routes=None):
         """{node name: name of the node it chose as next hop towards target}."""
