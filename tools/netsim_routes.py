@@ -8,6 +8,7 @@ best score: same net 3, same zone 2, same domain 1; routes flagged -RIF are
 passed over). `route_lookup` answers the same as `find_route` for one route
 base, but indexed, for the checks over every pair of a large network.
 """
+import functools
 import os
 import re
 from dataclasses import dataclass, field
@@ -80,8 +81,15 @@ def parse_route_line(line):
         if word.startswith("-"):
             minus.update(flag.upper() for flag in word[1:].split(",") if flag)
     stamp = int(words[5]) if len(words) > 5 and words[5].lstrip("-").isdigit() else 0
-    return Route(Address.parse(words[0]), Address.parse(words[1]), int(words[4]), stamp,
+    return Route(_base_address(words[0]), _base_address(words[1]), int(words[4]), stamp,
                  frozenset(minus))
+
+
+@functools.lru_cache(maxsize=4096)
+def _base_address(text):
+    """An address of a route line: the same few texts come back on every
+    line of every base of a network, so each is parsed once."""
+    return Address.parse(text)
 
 
 def read_route_base(node_dir):
