@@ -31,7 +31,7 @@ def chart_script(png_path, data_path, title, xlabel, ylabel, names, terminal="pn
              f"set xlabel {_quote(xlabel)}",
              f"set ylabel {_quote(ylabel)}",
              "set key top left",
-             "set grid"] + (["set logscale y"] if log_y else [])
+             "set grid"] + (["set logscale y", 'set format y "%.0f"'] if log_y else [])
     plots = [f"{_quote(data_path)} index {i} using 1:2 with linespoints title {_quote(name)}"
              for i, name in enumerate(names)]
     lines.append("plot " + ", \\\n     ".join(plots))
