@@ -23,6 +23,10 @@ and it draws the network and the chosen routes with Graphviz.
 free, from a cold start), prints the rounds, files and RIPs moved and the
 time of each, and with --chart draws the RIPs moved against the size.
 
+Every RIP is a file that is written, packed, unpacked and removed again, so a
+large network runs two to three times as fast with DIR on a tmpfs
+(/dev/shm) as on a busy disk, where each removal can wait a millisecond or two.
+
 Nodes are named by directory name ("node07") or by address ("2:5020/7").
 vask is found through VASK_BIN, else build/vask of this checkout. The exit
 code is 0 when the network is healthy, 1 when a check failed, 2 on bad
