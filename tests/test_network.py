@@ -1,16 +1,26 @@
 """Whole networks of vask nodes in a box (tools/netsim.py): routes spread to
 every node without loops, a routed file crosses byte-identical, a lost link
-reroutes; and the simulator's own mailer and route reading."""
+reroutes, a FidoNet-like hierarchy routes through its hubs; and the
+simulator's own parts: the mailer, the RIP count, route reading, the route
+checks over every pair (against a plain step-by-step lookup) and the charts."""
+import contextlib
+import io
 import os
+import random
 import shutil
 import struct
 import tempfile
 import unittest
+import unittest.mock
+import zipfile
 
 from netsim import draw_base, draw_network
+from netsim import main as netsim_main
 from netsim_mailer import carry
 from netsim_network import Simulation, make_network
 from netsim_nodes import read_network, write_node
+from netsim_plot import line_chart
+from netsim_rips import rips_moved
 from netsim_routes import Address, Route, find_route
 
 HAVE_DOT = shutil.which("dot") is not None
@@ -85,6 +95,18 @@ class WholeNetworks(Scratch):
         self.assertTrue(sent.identical)
         self.assertEqual(sent.path_names[-1], "node10")
 
+    def test_a_hierarchy_of_two_nets_routes_through_its_hubs(self):
+        make_network(self.dir, "hierarchy", 14)
+        sim = Simulation(self.dir)
+        for leaf in (n for n in sim.nodes if n.main.node != 0):
+            self.assertEqual(leaf.links, [Address(2, leaf.main.net, 0)], leaf.name)
+        self.assertEqual([n.main.short() for n in sim.nodes if n.main.node == 0],
+                         ["2:2/0", "2:50/0", "2:5020/0", "2:5030/0"])
+        sim.settle()
+        sent = sim.send_and_check(sim.node("2:5020/3"), sim.node("2:5030/5"))
+        self.assert_healthy(sim, sim.report(sent))
+        self.assertEqual(sent.path_names, ["node06", "node03", "node02", "node09", "node14"])
+
     def test_a_lost_link_reroutes(self):
         make_network(self.dir, "ring", 5)
         sim = Simulation(self.dir)
@@ -102,24 +124,96 @@ class WholeNetworks(Scratch):
                     self.assertNotIn(("node2", "node1"), set(zip(path, path[1:])), path)
 
 
+def write_bases(directory, bases, now=1700000000):
+    """Writes hand-made route bases: {node dir name: [(dest, via, minus flags)]}."""
+    for name, routes in bases.items():
+        with open(os.path.join(directory, name, "RIP_Base"), "w") as f:
+            f.writelines(f"{Address.parse(dest)} {Address.parse(via)} 0/0/0 0:0:1 1 {now} "
+                         f"+ -{minus} !\n" for dest, via, minus in routes)
+
+
+def slow_check(sim):
+    """The pair checks done the plain way: a route lookup at every step."""
+    routes, owner = sim.routes(), lambda a: next((n for n in sim.nodes if a in n.addresses), None)
+    unreachable, broken = [], []
+    for a, b in ((a, b) for a in sim.nodes for b in sim.nodes if a is not b):
+        if find_route(routes[a.name], b.main) is None:
+            unreachable.append((a.name, b.name))
+            continue
+        path, current, why = [a.name], a, None
+        while current is not b and not why:
+            via = find_route(routes[current.name], b.main)
+            current = owner(via) if via else None
+            why = "no route at " + path[-1] if via is None else \
+                f"next hop {via} is no node" if current is None else \
+                f"next hop {via} is no link of {path[-1]}" \
+                if via not in sim.node(path[-1]).links else "loop" if current.name in path else None
+            path += [current.name] if why in (None, "loop") else []
+        if why:
+            broken.append((a.name, b.name, path, why))
+    return unreachable, broken
+
+
 class Checks(Scratch):
     """The checker must see faults: a loop, a dead end, a missing route."""
 
     def test_loops_dead_ends_and_missing_routes_are_reported(self):
         make_network(self.dir, "line", 3)
-        now = 1700000000
-        base = {"node1": ["2:5020/3 2:5020/2"],            # 1 -> 2
-                "node2": ["2:5020/3 2:5020/1"],            # 2 -> 1: a loop
-                "node3": []}                               # no route anywhere
-        for name, lines in base.items():
-            with open(os.path.join(self.dir, name, "RIP_Base"), "w") as f:
-                f.writelines(f"{line.split()[0]}.0@fidonet {line.split()[1]}.0@fidonet "
-                             f"0/0/0 0:0:1 1 {now} + - !\n" for line in lines)
+        write_bases(self.dir, {"node1": [("2:5020/3", "2:5020/2", "")],   # 1 -> 2
+                               "node2": [("2:5020/3", "2:5020/1", "")],   # 2 -> 1: a loop
+                               "node3": []})                              # no route anywhere
         report = Simulation(self.dir).report()
         self.assertIn(("node1", "node3", ["node1", "node2", "node1"], "loop"), report.broken)
         self.assertIn(("node3", "node1"), report.unreachable)
         self.assertIn(("node1", "node2"), report.unreachable)
         self.assertFalse(report.healthy)
+
+    def test_the_indexed_check_agrees_with_a_lookup_at_every_step(self):
+        # Ring 1-2-...-8, each node with routes to its two neighbours. Towards
+        # 5: 1 -> 2 -> 3 -> 2 loops (2 by its 2:*/*; exact routes win over a
+        # net pattern). 4 reaches 1 only by a -RIF route; 6 -> 5 towards 3
+        # ends at 5 without a route; 6 -> 7 towards 1, whose next hop is no
+        # node; 8 names 2 as next hop towards 4 over a link it does not have.
+        make_network(self.dir, "ring", 8)
+        a = lambda i: f"2:5020/{i}"
+        neighbours = lambda i: (a(i % 8 + 1), a((i - 2) % 8 + 1))
+        bases = {f"node{i}": [(n, n, "") for n in neighbours(i)] for i in range(1, 9)}
+        bases["node1"] += [("2:5020/*", a(8), ""), (a(5), a(2), "")]
+        bases["node2"] += [("2:*/*", a(3), "")]
+        bases["node3"] += [(a(5), a(2), ""), (a(5), a(4), "")]   # the first exact route wins
+        bases["node4"] += [(a(1), a(3), "RIF")]
+        bases["node6"] += [(a(1), a(7), ""), (a(3), a(5), "")]
+        bases["node7"] += [(a(1), a(99), "")]
+        bases["node8"] += [(a(4), a(2), ""), ("2:5020/*", a(1), "")]
+        write_bases(self.dir, bases)
+        sim = Simulation(self.dir)
+        unreachable, broken = sim.check_routes()
+        self.assertEqual((unreachable, broken), slow_check(sim))
+        whys = {(f, t): why for f, t, _, why in broken}
+        self.assertIn(("node1", "node5", ["node1", "node2", "node3", "node2"], "loop"), broken)
+        self.assertEqual(whys[("node6", "node1")], "next hop 2:5020/99.0@fidonet is no node")
+        self.assertEqual(whys[("node8", "node4")], "next hop 2:5020/2.0@fidonet is no link of node8")
+        self.assertEqual(whys[("node6", "node3")], "no route at node5")
+        self.assertIn(("node4", "node1"), unreachable)
+        loops = {(f, t): n for f, t, n in sim.looping_pairs()}
+        self.assertEqual(loops[("node1", "node5")], 2)
+        self.assertEqual(len(loops), len([b for b in broken if b[3] == "loop"]))
+        self.assertEqual(sim.next_hops(sim.node("node5"))["node3"], "node2")
+
+    def test_random_route_bases_check_alike(self):
+        # Next hops mostly over the node's own links, so that loops and long
+        # paths come up beside the dead ends.
+        make_network(self.dir, "random", 9, seed=3)
+        sim, rng = Simulation(self.dir), random.Random(5)
+        anywhere = [n.main.short() for n in sim.nodes] + ["2:5020/77"]
+        dests = anywhere + ["2:5020/*", "2:*/*", "1:*/*"]
+        for trial in range(20):
+            write_bases(self.dir, {n.name: [
+                (rng.choice(dests), rng.choice([l.short() for l in n.links] * 4 + anywhere),
+                 rng.choice(["", "", "", "RIF"])) for _ in range(rng.randrange(14))]
+                for n in sim.nodes})
+            with self.subTest(trial=trial):
+                self.assertEqual(sim.check_routes(), slow_check(sim))
 
 
 class RouteLookup(unittest.TestCase):
@@ -224,6 +318,20 @@ class Mailer(Scratch):
         self.assertEqual(sorted(done.strays), sorted([busy, upper]))
 
 
+    def test_rips_are_counted_in_bundles_and_bare_where_they_landed(self):
+        bundle = self.a.path("riz00001.riz")
+        with zipfile.ZipFile(bundle, "w") as z:
+            for name in ("rip00001.rip", "RIP00002.RIP", "rif00001.rif"):
+                z.writestr(name, "x")
+        with open(os.path.join(self.nodes[1].inbound, "riz00001.riz"), "w") as f:
+            f.write("an earlier file of the same name, no bundle")
+        self.attach("outbound/139c0002.pnt/00000005.dlo", "^" + bundle,
+                    "^" + self.file("rip00003.rip", "x"), "^" + self.file("rif00002.rif", "x"))
+        done = carry(self.nodes)
+        self.assertEqual(done.renamed, [("b", "riz00001.riz", "riz00002.riz")])
+        self.assertEqual(rips_moved(self.nodes, done), 3)
+
+
 class Pictures(Scratch):
     @unittest.skipUnless(HAVE_DOT, "Graphviz 'dot' is missing")
     def test_a_nodes_route_base_is_drawn(self):
@@ -237,6 +345,36 @@ class Pictures(Scratch):
         self.assertIn('"2:5020/2" -> "route 2:5020/7"', dot)
         self.assertIn("2 hops", dot)
         self.assertGreater(png_size(prefix + ".png")[0], 0)
+
+
+class Charts(Scratch):
+    @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is missing")
+    def test_a_line_chart_is_drawn(self):
+        png = os.path.join(self.dir, "rips.png")
+        line_chart(png, 'RIPs "moved"', "nodes", "RIPs",
+                   {"grid": [(25, 6376), (16, 1440)], "random": [(25, 900)]})
+        width, height = png_size(png)
+        self.assertTrue(400 < width < 2000 and 300 < height < 2000, (width, height))
+        with open(os.path.join(self.dir, "rips.dat")) as f:
+            self.assertEqual(f.read(), "16 1440\n25 6376\n\n\n25 900\n")
+
+    @unittest.skipUnless(shutil.which("gnuplot"), "gnuplot is missing")
+    def test_scale_tables_and_charts_the_rips_of_cold_starts(self):
+        png = os.path.join(self.dir, "rips.png")
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            code = netsim_main(["scale", self.dir, "--topology", "line", "star",
+                                "--sizes", "3", "--chart", png])
+        self.assertEqual(code, 0, out.getvalue())
+        rows = [line.split() for line in out.getvalue().splitlines()[1:3]]
+        self.assertEqual([row[:2] for row in rows], [["line", "3"], ["star", "3"]])
+        self.assertTrue(all(int(row[4]) > 0 for row in rows), rows)
+        self.assertGreater(png_size(png)[0], 0)
+
+    def test_without_gnuplot_it_says_so(self):
+        with unittest.mock.patch.dict(os.environ, {"PATH": self.dir}):
+            with self.assertRaisesRegex(RuntimeError, "gnuplot-nox"):
+                line_chart(os.path.join(self.dir, "x.png"), "t", "x", "y", {"a": [(1, 2)]})
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A network of vask nodes in a box.
 
-Makes N node directories from a topology (line, ring, star, grid, or a random
-connected graph from a seed), or takes a directory of existing node
+Makes N node directories from a topology (line, ring, star, grid, a random
+connected graph from a seed, or a FidoNet-like hierarchy of zone, region and
+net hubs with their own addresses), or takes a directory of existing node
 directories, and plays the mailer between them: a round runs vask once on
 every node, then carries every attached file to the inbound of the node it is
 addressed to; rounds go on until nothing moves. It then checks that every
@@ -12,9 +13,19 @@ with "vask send" and tell whether it arrived byte-identical and by which hops,
 and it draws the network and the chosen routes with Graphviz.
 
     netsim.py make DIR --topology grid --nodes 12 [--seed 1] [--plan flat|mixed]
+                       (a hierarchy has its own address plan)
     netsim.py run DIR [--topology ... to make DIR first] [--send FROM TO]
                       [--picture PREFIX] [--towards NODE]
     netsim.py base NODEDIR --picture PREFIX
+    netsim.py scale DIR --topology grid random --sizes 16 25 36 [--chart PNG]
+
+"scale" makes and runs a network of each topology and size in DIR (fault
+free, from a cold start), prints the rounds, files and RIPs moved and the
+time of each, and with --chart draws the RIPs moved against the size.
+
+Every RIP is a file that is written, packed, unpacked and removed again, so a
+large network runs two to three times as fast with DIR on a tmpfs
+(/dev/shm) as on a busy disk, where each removal can wait a millisecond or two.
 
 Nodes are named by directory name ("node07") or by address ("2:5020/7").
 vask is found through VASK_BIN, else build/vask of this checkout. The exit
@@ -22,11 +33,13 @@ code is 0 when the network is healthy, 1 when a check failed, 2 on bad
 arguments or a missing program.
 """
 import argparse
+import os
 import sys
 
 from netsim_graph import base_dot, network_dot, render
 from netsim_network import Simulation, make_network
 from netsim_nodes import read_node
+from netsim_plot import line_chart
 from netsim_routes import read_route_base
 from netsim_topology import PLANS, TOPOLOGIES
 
@@ -62,6 +75,13 @@ def _parser():
     run.add_argument("--picture", metavar="PREFIX")
     run.add_argument("--towards", metavar="NODE")
     run.add_argument("--max-rounds", type=int, default=200)
+    scale = sub.add_parser("scale")
+    scale.add_argument("dir")
+    scale.add_argument("--topology", nargs="+", choices=TOPOLOGIES, required=True)
+    scale.add_argument("--sizes", nargs="+", type=int, required=True)
+    scale.add_argument("--seed", type=int, default=1)
+    scale.add_argument("--chart", metavar="PNG")
+    scale.add_argument("--max-rounds", type=int, default=200)
     base = sub.add_parser("base")
     base.add_argument("node_dir")
     base.add_argument("--picture", metavar="PREFIX", required=True)
@@ -86,6 +106,28 @@ def command_run(args):
     return 0 if report.healthy else 1
 
 
+def command_scale(args):
+    """Cold starts at every size; a table and optionally a chart of RIPs moved."""
+    series, healthy = {}, True
+    print("topology nodes rounds files RIPs seconds")
+    for kind in args.topology:
+        for n in args.sizes:
+            directory = os.path.join(args.dir, f"{kind}{n}")
+            make_network(directory, kind, n, args.seed)
+            sim = Simulation(directory)
+            sim.settle(args.max_rounds)
+            report = sim.report()
+            healthy = healthy and report.healthy
+            print(f"{kind} {n} {report.rounds} {report.moved} {report.rips} "
+                  f"{report.seconds:.1f}{'' if report.healthy else ' NOT HEALTHY'}", flush=True)
+            series.setdefault(kind, []).append((n, report.rips))
+    if args.chart:
+        line_chart(args.chart, "RIPs moved in a cold start", "nodes", "RIPs moved", series,
+                   log_y=True)
+        print("chart:", args.chart)
+    return 0 if healthy else 1
+
+
 def main(argv=None):
     args = _parser().parse_args(argv)
     try:
@@ -102,6 +144,8 @@ def _dispatch(args):
     if args.command == "base":
         print("picture:", ", ".join(draw_base(args.node_dir, args.picture)))
         return 0
+    if args.command == "scale":
+        return command_scale(args)
     return command_run(args)
 
 

@@ -14,9 +14,11 @@ from concurrent.futures import ThreadPoolExecutor
 
 from netsim_mailer import carry
 from netsim_nodes import read_network, write_node
+from netsim_paths import HopTable, loop_length
 from netsim_report import Report, Run, Sent
-from netsim_routes import Address, find_route, read_route_base
-from netsim_topology import addresses, is_connected, topology
+from netsim_rips import rips_moved
+from netsim_routes import Address, read_route_base
+from netsim_topology import is_connected, network_addresses, topology
 from vasknode import VASK
 
 
@@ -25,7 +27,7 @@ def make_network(directory, kind, n, seed=1, plan="flat"):
     links = topology(kind, n, seed)
     if not is_connected(n, links):
         raise ValueError(f"{kind} network of {n} nodes is not connected")
-    texts = addresses(plan, n)
+    texts = network_addresses(kind, plan, n)
     width = len(str(n))
     os.makedirs(directory, exist_ok=True)
     for i, (address, towards_links) in enumerate(texts):
@@ -64,9 +66,11 @@ class Simulation:
         self.jobs = jobs or os.cpu_count() or 1
         self.round = 0
         self.runs, self.moved, self.renamed, self.problems = [], 0, 0, []
+        self.rips = 0  # RIPs in the files moved, bare and bundled
         self.flow_dirs = set()  # directories of the flow files carried, by name
         self.seconds = 0.0
         self.settled = True
+        self._hops = None  # (routes, nodes, HopTable) of the last routes followed
 
     def node(self, key):
         """A node by directory name or by address."""
@@ -100,6 +104,7 @@ class Simulation:
         with ThreadPoolExecutor(self.jobs) as pool:
             list(pool.map(lambda n: self.run_vask(n, *words), self.nodes))
         delivery = carry(self.nodes)
+        self.rips += rips_moved(self.nodes, delivery)
         self.moved += len(delivery.moved)
         self.renamed += len(delivery.renamed)
         self.flow_dirs.update(os.path.basename(os.path.dirname(f)) for f in delivery.flows)
@@ -124,51 +129,46 @@ class Simulation:
     def routes(self):
         return {n.name: read_route_base(n.dir) for n in self.nodes}
 
+    def hop_table(self, routes=None):
+        """Every node's next hops from `routes` ({node name: route list}; by
+        default the route bases as they are now). The same routes answer the
+        same table, so following many pairs one by one indexes them once."""
+        routes = routes or self.routes()
+        if self._hops is None or self._hops[0] is not routes or self._hops[1] is not self.nodes:
+            self._hops = (routes, self.nodes, HopTable(self.nodes, routes))
+        return self._hops[2]
+
     def next_hops(self, target, routes=None):
         """{node name: name of the node it chose as next hop towards target}."""
-        routes = routes or self.routes()
-        hops = {}
-        for n in self.nodes:
-            via = find_route(routes[n.name], target.main) if n is not target else None
-            owner = self.owner(via) if via else None
-            if owner:
-                hops[n.name] = owner.name
-        return hops
+        return self.hop_table(routes).next_hops(target)
 
     def follow(self, source, target, routes):
         """The node names from source towards target and None, or the names so
         far and why they lead nowhere."""
-        path, current = [source.name], source
-        while current is not target:
-            via = find_route(routes[current.name], target.main)
-            if via is None:
-                return path, "no route at " + current.name
-            following = self.owner(via)
-            if following is None:
-                return path, f"next hop {via} is no node"
-            if via not in current.links:
-                return path, f"next hop {via} is no link of {current.name}"
-            if following.name in path:
-                return path + [following.name], "loop"
-            path.append(following.name)
-            current = following
-        return path, None
+        return self.hop_table(routes).follow(source, target)
 
-    def check_routes(self):
+    def check_routes(self, table=None):
         """(unreachable pairs, broken paths) over every ordered pair of nodes."""
-        routes = self.routes()
+        table = table or self.hop_table()
         unreachable, broken = [], []
         for a in self.nodes:
             for b in self.nodes:
                 if a is b:
                     continue
-                if find_route(routes[a.name], b.main) is None:
+                if table.via(a, b) is None:
                     unreachable.append((a.name, b.name))
                     continue
-                path, why = self.follow(a, b, routes)
+                path, why = table.follow(a, b)
                 if why:
                     broken.append((a.name, b.name, path, why))
         return unreachable, broken
+
+    def looping_pairs(self, table=None):
+        """(from, to, nodes in the loop) of every ordered pair whose next hops
+        run in a loop."""
+        table = table or self.hop_table()
+        return [(a, b, loop_length(path)) for a, b, path, why in self.check_routes(table)[1]
+                if why == "loop"]
 
     def send_and_check(self, source, target, size=20000, name="netsim.bin", max_rounds=200):
         """Sends a file of random bytes with "vask send", runs rounds until quiet
@@ -230,4 +230,5 @@ class Simulation:
     def report(self, sent=None):
         unreachable, broken = self.check_routes()
         return Report(self.round, self.settled, self.moved, self.renamed, self.seconds,
-                      self.runs, self.log_errors(), self.problems, unreachable, broken, sent)
+                      self.runs, self.log_errors(), self.problems, unreachable, broken, sent,
+                      self.rips)

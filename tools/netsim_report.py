@@ -36,6 +36,7 @@ class Report:
     unreachable: list       # (from, to): no route at the first node
     broken: list            # (from, to, path, why): route leads nowhere or loops
     sent: Sent = None
+    rips: int = 0           # RIPs in the files moved, bare and bundled
 
     @property
     def healthy(self):
@@ -50,6 +51,7 @@ class Report:
             codes[r.code] = codes.get(r.code, 0) + 1
         lines = [f"rounds: {self.rounds}{'' if self.settled else ' (still moving: stopped)'}",
                  f"files moved: {self.moved} ({self.renamed} renamed on arrival)",
+                 f"RIPs moved: {self.rips}",
                  f"vask runs: {len(self.runs)}, exit codes: "
                  + ", ".join(f"{c}: {k} runs" for c, k in sorted(codes.items())),
                  f"time: {self.seconds:.1f} s"]

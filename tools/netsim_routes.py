@@ -5,8 +5,10 @@ with '*'); `read_route_base` reads a node's "RIP_Base"; `find_route` picks the
 next hop for a destination exactly as vask's own route lookup does for routed
 files (an exact destination wins at once, otherwise the covering route of the
 best score: same net 3, same zone 2, same domain 1; routes flagged -RIF are
-passed over).
+passed over). `route_lookup` answers the same as `find_route` for one route
+base, but indexed, for the checks over every pair of a large network.
 """
+import functools
 import os
 import re
 from dataclasses import dataclass, field
@@ -79,8 +81,15 @@ def parse_route_line(line):
         if word.startswith("-"):
             minus.update(flag.upper() for flag in word[1:].split(",") if flag)
     stamp = int(words[5]) if len(words) > 5 and words[5].lstrip("-").isdigit() else 0
-    return Route(Address.parse(words[0]), Address.parse(words[1]), int(words[4]), stamp,
+    return Route(_base_address(words[0]), _base_address(words[1]), int(words[4]), stamp,
                  frozenset(minus))
+
+
+@functools.lru_cache(maxsize=4096)
+def _base_address(text):
+    """An address of a route line: the same few texts come back on every
+    line of every base of a network, so each is parsed once."""
+    return Address.parse(text)
 
 
 def read_route_base(node_dir):
@@ -130,3 +139,26 @@ def find_route(routes, dest, rif_only=True):
             if score > best:
                 best, best_via = score, r.via
     return best_via
+
+
+def _is_pattern(address):
+    """Whether an address has a wildcard: only a pattern can cover another."""
+    return address.domain == "*" or WILD in (address.zone, address.net, address.node,
+                                             address.point)
+
+
+def route_lookup(routes, rif_only=True):
+    """A function dest -> next hop that answers as `find_route(routes, dest)`
+    does: the first exact route wins, else the first covering pattern of the
+    best score (only patterns can cover another address)."""
+    usable = [r for r in routes if not (rif_only and "RIF" in r.minus_flags)]
+    exact = {}
+    for r in usable:
+        exact.setdefault(r.dest, r.via)
+    patterns = [r for r in usable if _is_pattern(r.dest)]
+
+    def lookup(dest):
+        if dest in exact:
+            return exact[dest]
+        return find_route(patterns, dest, rif_only=False)
+    return lookup

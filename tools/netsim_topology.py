@@ -7,11 +7,21 @@ seventh node in zone 1 and gives the second node a point address as an AKA,
 which it uses towards its links, so that the mailer serves zone directories
 and point directories as well. (A point is part of its boss node: a node
 never sends RIPs to its own points, so a point cannot be a node of its own.)
+
+The "hierarchy" topology is built like a FidoNet zone and brings its own
+address plan: a zone coordinator 2:2/0, region hubs 2:50/0, 2:51/0, ...,
+nets 2:5020, 2:5030, ... (region 50), 2:5120, ... (region 51), each with its
+hub as node 0 and its leaves as nodes 1, 2, ... A leaf links to its net hub,
+a net hub to its region hub, a region hub to the zone coordinator, and a few
+links chosen from the seed join hubs across the tree, so that losing a hub
+need not cut the network.
 """
 import math
 import random
 
-TOPOLOGIES = ("line", "ring", "star", "grid", "random")
+TOPOLOGIES = ("line", "ring", "star", "grid", "random", "hierarchy")
+NODES_PER_NET = 9    # a net's hub and its leaves, about
+NETS_PER_REGION = 4
 PLANS = ("flat", "mixed")
 
 
@@ -54,6 +64,36 @@ def _random(n, rng):
     return sorted(links)
 
 
+def hierarchy_plan(n):
+    """(address, index of the node above it or None) of the n nodes of a
+    hierarchy: the zone coordinator, the region hubs, then each net's hub
+    followed by its leaves."""
+    if n < 4:
+        raise ValueError("a hierarchy needs at least four nodes: zone, region, net hub, leaf")
+    nets = max(1, min(round(n / NODES_PER_NET), (n - 2) // 2))
+    regions = max(1, min(math.ceil(nets / NETS_PER_REGION), n - 2 * nets - 1))
+    plan = [("2:2/0", None)] + [(f"2:{50 + r}/0", 0) for r in range(regions)]
+    leaves = n - len(plan) - nets
+    for k in range(nets):
+        region = k % regions
+        net = (50 + region) * 100 + 20 + 10 * (k // regions)
+        hub = len(plan)
+        plan.append((f"2:{net}/0", 1 + region))
+        plan += [(f"2:{net}/{leaf}", hub) for leaf in range(1, leaves // nets
+                                                            + (k < leaves % nets) + 1)]
+    return plan
+
+
+def _hierarchy(n, rng):
+    """The tree of the hierarchy plus about one cross link per four hubs."""
+    plan = hierarchy_plan(n)
+    links = {(up, i) for i, (_, up) in enumerate(plan) if up is not None}
+    hubs = [i for i, (address, _) in enumerate(plan) if address.endswith("/0")]
+    pairs = [(i, j) for i in hubs for j in hubs if i < j and (i, j) not in links]
+    links.update(rng.sample(pairs, min(len(pairs), max(1, len(hubs) // 4))))
+    return sorted(links)
+
+
 def topology(kind, n, seed=1):
     """The links of an n-node network of the given kind."""
     if kind not in TOPOLOGIES:
@@ -61,6 +101,13 @@ def topology(kind, n, seed=1):
     if n < 2:
         raise ValueError("a network needs at least two nodes")
     return globals()["_" + kind](n, random.Random(seed))
+
+
+def network_addresses(kind, plan, n):
+    """The addresses of a network's nodes: a hierarchy brings its own plan."""
+    if kind == "hierarchy":
+        return [(address,) * 2 for address, _ in hierarchy_plan(n)]
+    return addresses(plan, n)
 
 
 def addresses(plan, n):
