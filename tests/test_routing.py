@@ -237,10 +237,31 @@ class RouteLoss(unittest.TestCase):
         self.assertIn("*!* Lost all routes to 2:5020/9.0@fidonet\n", r.stderr)
         self.assertIn("*** Broadcasting off for 2:5020/9.0@fidonet\n", r.stderr)
         self.assertNotIn("2:5020/9", self.b.read("RIP_Base"))
-        self.assertEqual(flow_lines(self.b, FLOW_A), [])
-        [loss] = sent_rips(self.b, FLOW_C)
-        self.assertIn("type OFF\n", loss)
-        self.assertIn("off 2:5020/9.0@fidonet\nhops 1\n", loss)
+        # The reporter hears it back too: it may have taken a route through
+        # this node since it sent the loss.
+        for flow in (FLOW_A, FLOW_C):
+            [loss] = sent_rips(self.b, flow)
+            self.assertIn("type OFF\n", loss)
+            self.assertIn("off 2:5020/9.0@fidonet\nhops 1\n", loss)
+
+    def test_loss_that_takes_no_route_goes_no_further(self):
+        self.b.write("inbound/rip00001.rip",
+                     rip_text("OFF", frm=A, to=B, off="2:5020/7", path=[A], seenby=[A]))
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("*** No route to 2:5020/7.0@fidonet here, loss not passed on\n", r.stderr)
+        self.assertEqual(flow_lines(self.b, FLOW_A) + flow_lines(self.b, FLOW_C), [])
+        self.assertEqual(os.listdir(self.b.path("inbound")), [])
+
+    def test_late_loss_keeps_a_route_advertised_after_it(self):
+        self.b.write("inbound/rip00001.rip",
+                     rip_text("OFF", frm=A, to=B, off="2:5020/9", path=[A], seenby=[A],
+                              created=time.time() - 3600))
+        r = self.b.run()
+        self.assertIn("*!* Keeping route to 2:5020/9.0@fidonet via 2:5020/1.0@fidonet: "
+                      "advertised after the loss\n", r.stderr)
+        self.assertIn("2:5020/9.0@fidonet " + A, self.b.read("RIP_Base"))
+        self.assertNotIn("Broadcasting off", r.stderr)
 
     def test_loss_with_other_route_answers_the_link(self):
         stamp = int(time.time())
@@ -279,6 +300,55 @@ class RouteLoss(unittest.TestCase):
             [loss] = sent_rips(self.b, flow)
             self.assertIn("type OFF\n", loss)
             self.assertEqual(re.findall(r"(?m)^path (.*)$", loss), [B, B])
+
+
+class Healing(unittest.TestCase):
+    """What brings a way back quickly after mail was lost, a link was away or
+    a clock runs wrong, without waiting for the routes to time out."""
+    def setUp(self):
+        self.b = hub()
+        self.stamp = int(time.time()) - 3600
+        self.b.write("RIP_Base", f"2:5020/9.0@fidonet {A} 0/0/0 0:0:1 2 {self.stamp} + - !\n")
+
+    def tearDown(self):
+        self.b.cleanup()
+
+    def test_the_routes_own_next_hop_renews_it(self):
+        # A later announcement that came more slowly than the first one.
+        self.b.write("inbound/rip00001.rip", rip_text(frm=A, to=B, creator="2:5020/9",
+                                                      ad="2:5020/9", hops=2,
+                                                      created=time.time() - 60))
+        r = self.b.run()
+        self.assertIn("*** Rip renews the route from the same link\n", r.stderr)
+        [renewed] = sent_rips(self.b, FLOW_C)
+        self.assertIn("ad 2:5020/9.0@fidonet\nhops 3\n", renewed)
+
+    def test_an_advertisement_from_a_clock_days_ahead_times_out_nothing(self):
+        self.b.write("inbound/rip00001.rip", rip_text(frm=C, to=B, creator="2:5020/9",
+                                                      ad="2:5020/9", hops=5,
+                                                      created=time.time() + 10 * 86400))
+        r = self.b.run()
+        self.assertNotIn("*!* Route (", r.stderr)
+        self.assertIn("*** rip gives us no good, ignored\n", r.stderr)
+        self.assertIn(f"2:5020/9.0@fidonet {A}", self.b.read("RIP_Base"))
+
+    def test_a_new_link_is_offered_the_routes_at_once(self):
+        # links.dat knows 2:5020/1 from earlier runs; 2:5020/3 was added since.
+        self.b.write("links.dat", f"{B} {A} 0 0 0 0 0 0 0 0 0 0 0 : : !\n")
+        self.b.write("RIP_Base", self.b.read("RIP_Base") +
+                     f"{B} {B} 0/0/0 0:0:0 0 {self.stamp} + - !\n")
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("*** New link 2:5020/3.0@fidonet: offered it 2 routes\n", r.stderr)
+        offered = sorted(sent_rips(self.b, FLOW_C), key=lambda rip: "ad 2:5020/9" in rip)
+        self.assertEqual(len(offered), 2)
+        self.assertIn(f"ad {B}\nhops 1\n", offered[0])  # our own address, made now
+        self.assertIn("ad 2:5020/9.0@fidonet\nhops 3\n", offered[1])
+        self.assertIn("creator 2:5020/9.0@fidonet\n", offered[1])
+        made = time.strftime("%-d/%-m/%y %-H:%-M:%-S", time.gmtime(self.stamp - 1))
+        self.assertIn(f"created {made.split('/')[0]}/", offered[1])
+        self.assertEqual(flow_lines(self.b, FLOW_A), [], "the known link hears nothing")
+        self.assertNotIn("New link", self.b.run().stderr, "only once")
 
 
 class Announcements(unittest.TestCase):
