@@ -140,6 +140,26 @@ class FarNodes(unittest.TestCase):
         with open(self.c.path("held", "rif00002.rif"), "rb") as f:
             self.assertEqual(f.read(), data)
         self.assertEqual(flow_lines(self.c, "139c0001.dlo"), [])
+        r = self.c.run()
+        self.assertNotIn("rif00002", r.stderr, "it waits quietly while its route loops")
+        # The way to 2:5020/9 changes: the RIF goes on from where it was held.
+        self.c.write("links.cfg", self.c.read("links.cfg") + "2:5020/3 2:5020/4\n")
+        self.c.write("RIP_Base", route("2:5020/1.*@fidonet", A) +
+                     route("2:5020/9.*@fidonet", "2:5020/4.0@fidonet"))
+        r = self.c.run()
+        self.assertIn("*** Held rif ./held/rif00002.rif for 2:5020/9.0@fidonet goes on: its "
+                      "route changed\n", r.stderr)
+        self.assertEqual(flow_lines(self.c, "139c0004.dlo"),
+                         ["^" + os.path.join(self.c.dir, "routed", "rif00002.rif")])
+        self.assertEqual(os.listdir(self.c.path("held")), [])
+
+    def test_passes_that_went_another_way_are_no_loop(self):
+        path = (B, C, A, C, "2:5020/4.0@fidonet", C, A)  # once to A, as the route goes now
+        with open(self.c.path("inbound", "rif00002.rif"), "wb") as f:
+            f.write(rif_bytes(b"loop", "2:5020/9", path=path))
+        r = self.c.run()
+        self.assertNotIn("loop", r.stderr)
+        self.assertEqual(len(flow_lines(self.c, "139c0001.dlo")), 1)
 
     def test_a_relayed_rif_whose_name_holds_a_control_character_is_refused_unchanged(self):
         data = rif_bytes(b"odd name", "2:5020/9")

@@ -303,6 +303,7 @@ void VaskApp::do_scan(bool announce_now, bool ping_now) {
         port::create_or_truncate(cfg.PROCESSEDFLAG.c_str()) != 0)
         print_error("Can't create flag file " + cfg.PROCESSEDFLAG);
     if (routes_changed || route_file_outdated(route_settings_record())) write_route_files();
+    if (!stop_requested) guarded(nullptr, 0, [&] { retry_held_rifs(rif_context()); });
     if (!inbound.empty()) scan_rifs(rif_context(), inbound);
     if (!stop_requested) scan_rifs(rif_context(), cfg.DIR);
 }

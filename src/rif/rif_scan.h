@@ -20,7 +20,7 @@ void scan_rifs(const rif_node& node, const string& dir);
 
 // Reads the RIF `file` and receives it when it is addressed to this node or
 // its RIF route leads back here, otherwise relays it to the next hop of the
-// route base, or holds it when it has passed here three times. Throws, the
+// route base, or holds it when it has been sent that way three times. Throws, the
 // RIF unchanged: Ex_Fail ("process_rif", "Unusable RIF file name", file)
 // for a file name with a control character; the errors of the steps
 // (rif::load, base::find_route's Ex_EOF "Route not found", relay_rif,
@@ -34,12 +34,17 @@ void process_rif(const rif_node& node, const string& file);
 // processing", file) before the RIF is changed.
 void relay_rif(const rif_node& node, const string& file, const rif& r, const addr& next_hop);
 
-// Takes a RIF that has passed this node three times already (its 'P'
-// records name node.self) out of the way: moved unchanged, under a free
-// name, into DIR/held, with an error line naming it, its destination and
-// its path; counted as held. The operator looks at the loop and may move it
-// back.
+// Takes a RIF that this node has sent three times already the way it would
+// send it now (its 'P' records name node.self, followed by the next hop)
+// out of the way: moved unchanged, under a free name, into DIR/held, with an
+// error line naming it, its destination and its path; counted as held.
 void hold_rif(const string& file, const rif& r);
+
+// Gives every RIF of DIR/held another chance: one whose route has changed
+// since it looped (it would now go another way, or is ours) goes on as from
+// the inbound, with an info line; the others wait, without a line. The
+// General_Ex of one RIF is written as an error line and the next follows.
+void retry_held_rifs(const rif_node& node);
 
 // Receives the loaded RIF r held in `file`, and counts it (total and for
 // us) once it is received. A file goes to the directory of received files
