@@ -237,12 +237,10 @@ class RouteLoss(unittest.TestCase):
         self.assertIn("*!* Lost all routes to 2:5020/9.0@fidonet\n", r.stderr)
         self.assertIn("*** Broadcasting off for 2:5020/9.0@fidonet\n", r.stderr)
         self.assertNotIn("2:5020/9", self.b.read("RIP_Base"))
-        # The reporter hears it back too: it may have taken a route through
-        # this node since it sent the loss.
-        for flow in (FLOW_A, FLOW_C):
-            [loss] = sent_rips(self.b, flow)
-            self.assertIn("type OFF\n", loss)
-            self.assertIn("off 2:5020/9.0@fidonet\nhops 1\n", loss)
+        self.assertEqual(flow_lines(self.b, FLOW_A), [])
+        [loss] = sent_rips(self.b, FLOW_C)
+        self.assertIn("type OFF\n", loss)
+        self.assertIn("off 2:5020/9.0@fidonet\nhops 1\n", loss)
 
     def test_loss_that_takes_no_route_goes_no_further(self):
         self.b.write("inbound/rip00001.rip",

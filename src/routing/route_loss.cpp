@@ -78,12 +78,8 @@ bool rip_intake::remaining_way(const addr& lost, addr& way) const {
     }
 }
 
-// Also links that have seen the loss hear it: one of them may have taken a
-// route through this node since (from an advertisement sent before the loss
-// came here), and would keep it, a loop, until the next announcement. Each
-// copy goes on only from a node that lost routes by it, so it dies out.
 void rip_intake::broadcast_loss(rip& r) {
     add_this_node(r);
     print_info("Broadcasting off for " + r.off.to_string());
-    links_.foreach(r, false);
+    links_.foreach(r, true);
 }
