@@ -120,6 +120,14 @@ class KilledRun(unittest.TestCase):
         self.assertEqual(flow_lines(self.b, "139c0003.dlo"), ["^" + moved])
         self.assertFalse(self.b.exists("Attach.Pnd"))
 
+    def test_bundle_left_half_written_is_removed(self):
+        self.b.write("out/riz12345.riz.tmp", "half a bundle")
+        self.b.write("out/rip00001.rip", "a RIP that waits for its bundle")
+        r = self.b.run()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse(self.b.exists("out/riz12345.riz.tmp"))
+        self.assertTrue(self.b.exists("out/rip00001.rip"))
+
     def test_rif_received_but_not_deleted_is_not_received_twice(self):
         rif = self.rif_from_a()
         target = "inbound/report.txt"

@@ -170,7 +170,10 @@ void VaskApp::run(int argc, char** argv) {
 
     pending_attachments::open(cfg.DIR);
     receipts::open(cfg.DIR);
-    guarded(nullptr, 0, remove_unfinished_rifs);
+    guarded(nullptr, 0, [] {
+        remove_unfinished_rifs();
+        remove_unfinished_bundles();
+    });
     msgids.open_or_rebuild(home_files::path(home_files::msgid_base), -1, -1);
     ensure_loaded();
     if (stop_requested) return;

@@ -114,3 +114,9 @@ void for_each_file_guarded(const string& dir, const char* mask, const char* stop
         }
     }
 }
+
+void remove_matching(const string& dir, const char* mask) {
+    if (!port::is_directory(dir.c_str())) return;
+    for (filer found(dir, mask); found.valid(); found.next())
+        port::remove_file((dir + "/" + found.name()).c_str());
+}

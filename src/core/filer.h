@@ -47,6 +47,10 @@ void for_each_file_guarded(const string& dir, const char* mask, const char* stop
                            const std::function<void(const string& file)>& handle,
                            file_error_report report = print_exception_in);
 
+// Removes every file of dir that matches mask (scratch files a killed run
+// left); nothing when dir does not exist. Failures are not reported.
+void remove_matching(const string& dir, const char* mask);
+
 // A name from template (its '?' filled with digits) that does not exist yet.
 // Throws Ex_Fail ("I've tried enough!") after 100 existing candidates.
 string tempFileName(const string& name_template);

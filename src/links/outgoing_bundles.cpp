@@ -151,3 +151,6 @@ void zip_list::send() {
     }
     if (failed) throw Ex_Fail("zip_list::send()", "error in zip", "");
 }
+
+// A bundle is written under "<name>.tmp" and renamed when whole.
+void remove_unfinished_bundles() { remove_matching(home_files::path(home_files::out), "riz*.tmp"); }

@@ -41,6 +41,9 @@ public:
     addr address;
 };
 
+// Removes the bundles a killed run left half written in DIR/out.
+void remove_unfinished_bundles();
+
 class zip_list {
 public:
     zip_list() = default;

@@ -137,12 +137,7 @@ bool send_file(const string& file, const addr& to, bool kill, unsigned char type
 }
 
 // A node that never made a RIF has no relay directory, and gets none here.
-void remove_unfinished_rifs() {
-    const string dir = home_files::path(home_files::routed);
-    if (!port::is_directory(dir.c_str())) return;
-    for (filer found(dir, "rif*.new"); found.valid(); found.next())
-        port::remove_file((dir + "/" + found.name()).c_str());
-}
+void remove_unfinished_rifs() { remove_matching(home_files::path(home_files::routed), "rif*.new"); }
 
 string command_line_file_name(const string& word) {
     bool absolute = word[0] == '/' || word[0] == '\\';
