@@ -58,7 +58,8 @@ class RoundStats:
     clock: int
     moved: int
     rips: dict
-    loops: int = -1    # looping ordered pairs after the round (-1: not watched)
+    loops: tuple = (-1, 0)  # looping ordered pairs after the round (-1: not watched)
+                            # and the longest loop in nodes
 
 
 @dataclass
@@ -134,7 +135,7 @@ class ChaosSimulation(Simulation):
         moved = super().step(words)
         carried = self.last
         self.stats.append(RoundStats(self.round, self.clock, moved, dict(carried.rips),
-                                     self.looping_pairs() if self.watch_loops else -1))
+                                     self.looping_pairs() if self.watch_loops else (-1, 0)))
         self.clock += self.step_seconds
         self.kill_at = {}
         busy = moved + carried.waiting + len(self.mailer.pending) + len(carried.lost)
@@ -333,15 +334,18 @@ class ChaosSimulation(Simulation):
         return self.round - first, self.clock - start, jumps, self.healed()
 
     def looping_pairs(self):
-        """Ordered pairs (node, target) whose next hops run in a circle."""
+        """(ordered pairs (node, target) whose next hops run in a circle, the
+        longest such circle in nodes)."""
         routes = self.routes()
-        loops = 0
+        loops, longest = 0, 0
         for target in self.nodes:
             hops = self.next_hops(target, routes)
             for start in hops:
-                seen, at = set(), start
+                seen, at = [], start
                 while at in hops and at not in seen and at != target.name:
-                    seen.add(at)
+                    seen.append(at)
                     at = hops[at]
-                loops += at in seen
-        return loops
+                if at in seen:
+                    loops += 1
+                    longest = max(longest, len(seen) - seen.index(at))
+        return loops, longest
