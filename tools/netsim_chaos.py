@@ -145,6 +145,7 @@ class ChaosSimulation(Simulation):
 
     def start_faults(self):
         self.faults_on, self.fault_round = True, 0
+        self.mailer.active = True
 
     def _schedule_faults(self):
         self._end_expired()
@@ -247,11 +248,8 @@ class ChaosSimulation(Simulation):
         self._end_expired(everything=True)
         self.mailer.cut.clear()
         self.faults_on, self.kill_at = False, {}
-        self.skews = dict.fromkeys(self.skews, 0) if self.plan.skew and self.heal_skew else \
-            self.skews
-
-    heal_skew = False  # clocks stay skewed while healing: a skew is no passing fault
-
+        self.mailer.active = False
+        
     # --- traffic -------------------------------------------------------------------------
 
     def send_file(self, source, target, size=None):

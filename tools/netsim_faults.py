@@ -153,6 +153,7 @@ class FaultyMailer:
     def __init__(self, plan, rng, spool):
         self.plan, self.rng, self.spool = plan, rng, spool
         self.cut, self.down = set(), set()
+        self.active = False  # whether files are lost, doubled, delayed or reordered
         self.pending = []  # (due round, from, to, spool copy, name)
         self.serial = 0
 
@@ -183,7 +184,7 @@ class FaultyMailer:
         with open(flow, encoding="latin-1") as f:
             lines = [line.rstrip("\r\n") for line in f if line.strip()]
         late = None
-        if len(lines) > 1 and self.rng.random() < self.plan.reorder:
+        if self.active and len(lines) > 1 and self.rng.random() < self.plan.reorder:
             late = lines[0]
             lines = lines[1:] + [late]
             self.rng.shuffle(lines)
@@ -202,16 +203,17 @@ class FaultyMailer:
             return
         base = os.path.basename(name)
         result.rips[sender.name] = result.rips.get(sender.name, 0) + rips_in(name)
-        if self.rng.random() < self.plan.lose:
+        chance = self.rng.random if self.active else lambda: 1.0
+        if chance() < self.plan.lose:
             with open(name, "rb") as f:
                 result.lost.append((sender.name, receiver.name, base, f.read()))
-        elif late or self.rng.random() < self.plan.delay:
+        elif late or chance() < self.plan.delay:
             due = round_ + (1 if late else max(1, self.plan.delay_rounds))
             self._keep(name, base, sender, receiver, due)
             result.delayed.append((sender.name, receiver.name, base, due))
         else:
             self._deliver(name, base, sender.name, receiver, result)
-            if self.rng.random() < self.plan.double:
+            if chance() < self.plan.double:
                 second = self._deliver(name, base, sender.name, receiver, result)
                 result.doubled.append((sender.name, receiver.name, base, second))
         if mark == "^":
