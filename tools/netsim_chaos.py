@@ -50,6 +50,8 @@ class Traffic:
     copies: int = 0    # how many arrived intact
     changed: int = 0   # arrivals that differ
     lost_by_mailer: bool = False
+    refused: bool = False  # "vask send" failed: nothing was sent
+    found_in: list = field(default_factory=list)  # where an undelivered one lies
 
 
 @dataclass
@@ -83,7 +85,7 @@ class ChaosSimulation(Simulation):
                                    os.path.join(self.spool, "delayed"))
         skew = self.plan.skew
         self.skews = {n.name: self.rng.randint(-skew, skew) if skew else 0 for n in self.nodes}
-        self.faults_on, self.fault_round = False, 0
+        self.faults_on, self.fault_round, self.faults_end, self.heal_end = False, 0, 0, 0
         self.watch_loops = watch_loops
         self.kill_at, self.killed = {}, []          # node: fault point or delay; (round, node)
         self.flaps, self.crashes, self.partition = [], {}, None
@@ -249,6 +251,7 @@ class ChaosSimulation(Simulation):
         self.mailer.cut.clear()
         self.faults_on, self.kill_at = False, {}
         self.mailer.active = False
+        self.faults_end = self.round
         
     # --- traffic -------------------------------------------------------------------------
 
@@ -258,8 +261,9 @@ class ChaosSimulation(Simulation):
         data = self.rng.randbytes(size or self.rng.randint(1, 6000))
         with open(source.path(name), "wb") as f:
             f.write(data)
-        self.run_vask(source, "send", name, target.main.short())
-        self.traffic.append(Traffic("file", self.round, source.name, target.name, name, data))
+        done = self.run_vask(source, "send", name, target.main.short())
+        self.traffic.append(Traffic("file", self.round, source.name, target.name, name, data,
+                                    refused=done.returncode != 0))
 
     def send_mail(self, source, target):
         self.serial += 1
@@ -323,12 +327,14 @@ class ChaosSimulation(Simulation):
             if self.step():
                 continue
             if self.healed():
+                self.heal_end = self.round
                 return self.round - first, self.clock - start, jumps, True
             if jumps >= max_jumps:
                 break
             jumps += 1
             self.events.append(Event(self.round, "jump", f"clock to next announcement"))
             self.clock = max(self.clock, self.next_announcement())
+        self.heal_end = self.round
         return self.round - first, self.clock - start, jumps, self.healed()
 
     def looping_pairs(self):

@@ -51,9 +51,28 @@ def _lost_carrying(lost, item):
                for _round, _a, _b, _name, content in lost)
 
 
+def _where(sim, item):
+    """The places under the nodes where a copy of an undelivered item lies."""
+    needle = item.data if item.kind == "file" else item.name.encode()
+    found = []
+    for n in sim.nodes:
+        for root, _dirs, names in os.walk(n.dir):
+            for name in names:
+                path = os.path.join(root, name)
+                own = n.name == item.source and (path == n.path(item.name) or
+                                                 os.path.dirname(path) == n.path("mail"))
+                if own or os.path.getsize(path) < len(needle):
+                    continue
+                with open(path, "rb") as f:
+                    content = f.read()
+                if (content.startswith(needle) if item.kind == "file" else needle in content):
+                    found.append(os.path.relpath(path, sim.dir))
+    return found
+
+
 def check_traffic(sim):
     """Counts each tracked item's copies at its target; answers a Check."""
-    missing, by_mailer, changed, duplicates = [], [], [], 0
+    missing, by_mailer, changed, refused, duplicates = [], [], [], [], 0
     for item in sim.traffic:
         item.copies, item.changed = _received_copies(sim, item)
         duplicates += max(0, item.copies - 1)
@@ -61,15 +80,23 @@ def check_traffic(sim):
             changed.append(item)
         if item.copies:
             continue
+        if item.refused:
+            refused.append(item)
+            continue
         item.lost_by_mailer = _lost_carrying(sim.lost, item)
+        if not item.lost_by_mailer:
+            item.found_in = _where(sim, item)
         (by_mailer if item.lost_by_mailer else missing).append(item)
     describe = lambda i: f"{i.kind} {i.name} {i.source} -> {i.target} (round {i.round})"
-    details = [f"MISSING {describe(i)}" for i in missing]
+    details = [f"MISSING {describe(i)}; lies in: {', '.join(i.found_in) or 'nowhere'}"
+               for i in missing]
     details += [f"lost by the mailer: {describe(i)}" for i in by_mailer]
+    details += [f"refused by vask send (no route then): {describe(i)}" for i in refused]
     details += [f"CHANGED copy of {describe(i)}" for i in changed]
     delivered = sum(1 for i in sim.traffic if i.copies)
     summary = (f"{delivered}/{len(sim.traffic)} delivered intact, {len(by_mailer)} lost by the "
-               f"mailer, {len(missing)} missing, {len(changed)} changed, "
+               f"mailer, {len(refused)} refused by vask send, {len(missing)} missing, "
+               f"{len(changed)} changed, "
                f"{duplicates} duplicates")
     return Check("delivery", not missing and not changed, summary, details)
 
@@ -135,6 +162,10 @@ def _explanation(sim, run, line):
         return "clock skew"
     if "exist" in line and any(d[3] == run.node for d in sim.doubled):
         return "file delivered twice"
+    if "Route not found" in line or "Send failed" in line:
+        return "no route during the faults" if run.round <= sim.heal_end else None
+    if "goes round in a loop" in line:
+        return "loop during the faults" if run.round <= sim.heal_end else None
     return None
 
 
