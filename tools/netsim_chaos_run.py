@@ -43,6 +43,7 @@ class Result:
     checks: list = field(default_factory=list)
     figures: dict = field(default_factory=dict)
     events: list = field(default_factory=list)
+    traffic: list = field(default_factory=list)
 
     @property
     def ok(self):
@@ -64,7 +65,9 @@ class Result:
         settings = asdict(self.settings)
         return {"settings": settings, "ok": self.ok, "figures": self.figures,
                 "checks": [asdict(c) for c in self.checks],
-                "events": [asdict(e) for e in self.events]}
+                "events": [asdict(e) for e in self.events],
+                "traffic": [{k: v for k, v in asdict(t).items() if k != "data"}
+                            for t in self.traffic]}
 
     def write_json(self, name):
         with open(name, "w") as f:
@@ -135,7 +138,7 @@ def run_chaos(s):
     sizes_heal = directory_sizes(sim)
     quiet_rounds, *_ = quiet_stretch(sim, s)
     sizes_quiet = directory_sizes(sim)
-    result = Result(s, events=sim.events)
+    result = Result(s, events=sim.events, traffic=sim.traffic)
     result.checks = [check_healed_routes(sim), check_traffic(sim),
                      check_sizes(sizes_faults, sizes_heal, sizes_quiet, leftover_files(sim)),
                      classify_errors(sim)]

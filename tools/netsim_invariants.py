@@ -125,9 +125,14 @@ def check_sizes(after_faults, after_heal, after_quiet, leftovers):
     """Inbound and out/ end empty; nothing but the log grows over the quiet stretch."""
     details = []
     for place in MUST_EMPTY:
-        if after_quiet[place + "/"][0]:
-            details.append(f"{place}/ holds {after_quiet[place + '/'][0]} files at the end: "
-                           + ", ".join(leftovers.get(place, [])[:8]))
+        left = leftovers.get(place, [])
+        temporary = [name for name in left if name.endswith(".tmp")]
+        if temporary:
+            details.append(f"{place}/ holds {len(temporary)} temporary files at the end: "
+                           + ", ".join(temporary[:8]))
+        if len(left) > len(temporary):
+            details.append(f"{place}/ holds {len(left) - len(temporary)} files at the end: "
+                           + ", ".join([n for n in left if n not in temporary][:8]))
     for place, (files, size) in after_quiet.items():
         if place == "vask.log":
             continue
@@ -150,22 +155,24 @@ def leftover_files(sim):
 
 
 def _explanation(sim, run, line):
-    killed_rounds = [r for r, name in sim.killed if name == run.node]
-    if any(r == run.round for r in killed_rounds) and run.code in (-9, 137):
-        return "killed run"
-    if any(0 <= run.round - r <= 3 for r in killed_rounds):
-        return "after a killed run"
+    """Which fault explains an error line of a run, or None."""
+    healing = run.round <= sim.heal_end
     if ("not from our link" in line or "unknown node" in line) and sim.plan.flap_mode == "off" \
             and sim.plan.flap:
         return "link taken away"
-    if sim.skews.get(run.node) and ("time" in line.lower() or "future" in line.lower()):
-        return "clock skew"
+    if "Route not found" in line or "Send failed" in line:
+        return "no route during the faults" if healing else None
+    if "goes round in a loop" in line:
+        return "loop during the faults" if healing else None
     if "exist" in line and any(d[3] == run.node for d in sim.doubled):
         return "file delivered twice"
-    if "Route not found" in line or "Send failed" in line:
-        return "no route during the faults" if run.round <= sim.heal_end else None
-    if "goes round in a loop" in line:
-        return "loop during the faults" if run.round <= sim.heal_end else None
+    if sim.skews.get(run.node) and ("time" in line.lower() or "future" in line.lower()):
+        return "clock skew"
+    killed_rounds = [r for r, name in sim.killed if name == run.node]
+    if run.round in killed_rounds and run.code in (-9, 137):
+        return "killed run"
+    if any(0 < run.round - r <= 3 for r in killed_rounds):
+        return "after a killed run"
     return None
 
 
