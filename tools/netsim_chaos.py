@@ -14,7 +14,7 @@ next announcement instead of running empty rounds.
 import os
 import random
 import signal
-import subprocess
+import time
 from collections import deque
 from dataclasses import dataclass, field
 
@@ -34,8 +34,9 @@ SPOOL = ".chaos"  # the harness's own files in the network directory
 
 
 def faketime_text(seconds):
-    import time
-    return "@" + time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(seconds))
+    """A frozen fake clock: every run of a round sees the same second, so a
+    seeded run repeats (a ticking clock would make ties of RIP ages vary)."""
+    return time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(seconds))
 
 
 @dataclass
@@ -98,8 +99,7 @@ class ChaosSimulation(Simulation):
 
     def vask_call(self, node):
         env = dict(os.environ, TZ="UTC", LD_PRELOAD=FAKETIME_LIB,
-                   FAKETIME=faketime_text(self.clock + self.skews.get(node.name, 0)),
-                   FAKETIME_DONT_RESET="1")
+                   FAKETIME=faketime_text(self.clock + self.skews.get(node.name, 0)))
         kill = self.kill_at.get(node.name)
         if self.fault_vask and self.plan.kill:
             env.update(VASK_FAULT_NO_SLEEP="1",

@@ -54,11 +54,19 @@ class Measurer:
         return target
 
     def fault_alone(self, base, clock, kind, plan):
-        """Applies one kind of fault for the fault rounds, then heals."""
-        sim = self.sim(self.copy(base, kind), plan.only(kind), clock, watch=len(sim_nodes(base)) <= 60)
+        """One link taken away in the first fault round and given back halfway,
+        under one kind of fault ("none": the change alone); then heals until
+        the routes are whole and as short as before. Answers the figures."""
+        sim = self.sim(self.copy(base, kind), plan.only(kind) if kind != "none" else
+                       FaultPlan(), clock, watch=len(sim_nodes(base)) <= 60)
+        before = self.sim(base, watch=False)
+        sim.healed = lambda: ChaosSimulation.healed(sim) and compare_routes(sim, before).ok
+        a, b = random.Random(self.seed).choice(sim.link_pairs())
         first = sim.round
         sim.start_faults()
-        for _ in range(self.rounds):
+        for k in range(self.rounds):
+            if k == 0:
+                sim.flap_link(a, b, max(1, self.rounds // 2), mode="off")
             sim.step()
         sim.stop_faults()
         faults_end = sim.round
@@ -72,8 +80,10 @@ class Measurer:
                 "events": len(sim.events), **loop_figures(stats)}
 
     def topology_change(self, base, clock):
-        """One link away and back in a quiet network: RIPs in all and per node."""
+        """One link away and back in a quiet network: RIPs in all and per node,
+        and whether the routes are as short as before once it is back."""
         sim = self.sim(self.copy(base, "change"), clock=clock, watch=False)
+        before = self.sim(base, watch=False)
         a, b = random.Random(self.seed).choice(sim.link_pairs())
         figures = {"link": f"{a}-{b}"}
         for phase in ("away", "back"):
@@ -91,6 +101,7 @@ class Measurer:
                               "most RIPs from one node": max(per_node.values(), default=0),
                               "RIPs per node": round(sum(per_node.values()) / len(sim.nodes), 2),
                               "rounds": rounds, "jumps": jumps, "healed": healed}
+        figures["back"]["routes as before"] = compare_routes(sim, before).summary
         return figures
 
     def skew_sweep(self, n, skews, base):
@@ -116,7 +127,7 @@ def sim_nodes(directory):
 
 def measure_size(m, n, plan, skews):
     base, clock, rounds, healed = m.base(n)
-    kinds = plan.active() or list(FAULT_KINDS)
+    kinds = ["none"] + (plan.active() or list(FAULT_KINDS))
     full = plan if plan.active() else ALL
     figures = {"nodes": n, "rounds to first convergence": rounds, "first convergence": healed,
                "faults": {kind: m.fault_alone(base, clock, kind, full) for kind in kinds},
@@ -145,7 +156,8 @@ def table(all_figures):
             lines.append(f"  link {change['link']} {phase}: {c['RIPs']} RIPs, "
                          f"{c['RIPs per node']} per node, at most {c['most RIPs from one node']}"
                          f" from one node, {c['rounds']} rounds, {c['jumps']} jumps, "
-                         f"healed {c['healed']}")
+                         f"healed {c['healed']}" + (f"; {c['routes as before']}"
+                                                    if "routes as before" in c else ""))
         for row in f.get("skew sweep", []):
             lines.append(f"  skew {row['skew']:>8} s: healed {row['healed']} in {row['rounds']} "
                          f"rounds, {row['jumps']} jumps; {row['vs twin']}")
