@@ -16,6 +16,7 @@ from netsim_faults import FaultPlan
 from netsim_invariants import (check_healed_routes, check_sizes, check_traffic,
                                classify_errors, compare_routes, directory_sizes,
                                leftover_files)
+from netsim_logscan import off_broadcasts
 from netsim_network import make_network
 from vasknode import VASK
 
@@ -155,7 +156,7 @@ def run_chaos(s):
         "vask runs killed": len(sim.killed), "vask runs": len(sim.runs),
         "events": _event_counts(sim.events),
         "RIPs carried after the first convergence": _rips(sim.stats) - rips_before,
-        **loop_figures(sim.stats),
+        **loop_figures(sim.stats), **off_broadcasts(sim.nodes),
         "wall seconds": round(time.monotonic() - start, 1)}
     return result
 

@@ -45,6 +45,7 @@ class Measurer:
         make_network(directory, self.topology, n, self.seed, self.address_plan)
         sim = self.sim(directory, watch=False)
         rounds, _s, _j, healed = sim.heal()
+        self.first_rips = sum(sum(st.rips.values()) for st in sim.stats)
         return directory, sim.clock, rounds, healed
 
     def copy(self, base, name):
@@ -130,6 +131,7 @@ def measure_size(m, n, plan, skews):
     kinds = ["none"] + (plan.active() or list(FAULT_KINDS))
     full = plan if plan.active() else ALL
     figures = {"nodes": n, "rounds to first convergence": rounds, "first convergence": healed,
+               "RIPs to first convergence": m.first_rips,
                "faults": {kind: m.fault_alone(base, clock, kind, full) for kind in kinds},
                "topology change": m.topology_change(base, clock)}
     if skews:
@@ -141,7 +143,7 @@ def table(all_figures):
     lines = []
     for f in all_figures:
         lines.append(f"{f['nodes']} nodes: first convergence in {f['rounds to first convergence']}"
-                     f" rounds")
+                     f" rounds, {f['RIPs to first convergence']} RIPs")
         lines.append(f"  {'fault':10} {'rounds':>6} {'hours':>7} {'jumps':>5} {'healed':>6} "
                      f"{'RIPs':>7} {'loop pairs':>10} {'loop len':>8} {'loop rounds':>11}")
         for kind, r in f["faults"].items():
@@ -174,7 +176,11 @@ def plots(prefix, all_figures):
             for phase in ("away", "back")}
     per_node = {f"{phase}, per node": [(f["nodes"], f["topology change"][phase]["RIPs per node"])
                                        for f in all_figures] for phase in ("away", "back")}
-    written = [line_chart(f"{prefix}-convergence.png", "Rounds to heal after each fault alone",
+    first = {"first convergence": [(f["nodes"], f["RIPs to first convergence"])
+                                   for f in all_figures]}
+    written = [line_chart(f"{prefix}-rips-first-convergence.png",
+                          "RIPs until a new network converges", "nodes", "RIPs", first),
+               line_chart(f"{prefix}-convergence.png", "Rounds to heal after each fault alone",
                           "nodes", "rounds", rounds),
                line_chart(f"{prefix}-rips-per-change.png", "RIPs per topology change",
                           "nodes", "RIPs", rips),
