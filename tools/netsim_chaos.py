@@ -166,7 +166,7 @@ class ChaosSimulation(Simulation):
 
     def _kill_point(self, name):
         if not self.fault_vask:
-            return self.rng.randint(1, 400)  # milliseconds
+            return self.rng.randint(1, 40)  # milliseconds: a run takes some tens
         try:
             with open(os.path.join(self.spool, f"points.{name}")) as f:
                 points = int(f.read().strip() or 0)
