@@ -20,7 +20,7 @@ from dataclasses import dataclass, field
 
 from netsim_faults import FaultPlan, FaultyMailer
 from netsim_mailer import Delivery
-from netsim_network import Simulation, _drop_links
+from netsim_network import Simulation
 from netsim_nodes import read_network
 from vasknode import LOCAL, VASK, stored_message
 

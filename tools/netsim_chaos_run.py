@@ -146,19 +146,21 @@ def run_chaos(s):
     if s.twin:
         result.checks.append(compare_routes(sim, run_twin(sim, s, snapshot_round)))
     result.figures = {
-        "rounds to first convergence": first_rounds,
-        "fault rounds": s.fault_rounds,
+        "rounds to first convergence": first_rounds, "fault rounds": s.fault_rounds,
         "rounds to heal": heal_rounds, "healed": healed,
         "simulated hours to heal": round(heal_seconds / 3600, 1), "clock jumps": jumps,
-        "rounds of the quiet stretch": quiet_rounds,
-        "files lost by the mailer": len(sim.lost), "files delivered twice": len(sim.doubled),
-        "files delayed": sim.delayed, "sessions reordered": sim.reordered,
-        "vask runs killed": len(sim.killed), "vask runs": len(sim.runs),
-        "events": _event_counts(sim.events),
+        "rounds of the quiet stretch": quiet_rounds, **fault_figures(sim),
         "RIPs carried after the first convergence": _rips(sim.stats) - rips_before,
         **loop_figures(sim.stats), **off_broadcasts(sim.nodes),
         "wall seconds": round(time.monotonic() - start, 1)}
     return result
+
+
+def fault_figures(sim):
+    return {"files lost by the mailer": len(sim.lost), "files delivered twice": len(sim.doubled),
+            "files delayed": sim.delayed, "sessions reordered": sim.reordered,
+            "vask runs killed": len(sim.killed), "vask runs": len(sim.runs),
+            "events": _event_counts(sim.events)}
 
 
 def _rips(stats):
