@@ -45,6 +45,7 @@ class Result:
     figures: dict = field(default_factory=dict)
     events: list = field(default_factory=list)
     traffic: list = field(default_factory=list)
+    stats: list = field(default_factory=list)
 
     @property
     def ok(self):
@@ -68,7 +69,11 @@ class Result:
                 "checks": [asdict(c) for c in self.checks],
                 "events": [asdict(e) for e in self.events],
                 "traffic": [{k: v for k, v in asdict(t).items() if k != "data"}
-                            for t in self.traffic]}
+                            for t in self.traffic],
+                "rounds": [{"round": st.round, "clock": st.clock, "moved": st.moved,
+                            "RIPs": sum(st.rips.values()), "RIPs by node": st.rips,
+                            "looping pairs": st.loops[0], "longest loop": st.loops[1]}
+                           for st in self.stats]}
 
     def write_json(self, name):
         with open(name, "w") as f:
@@ -139,7 +144,7 @@ def run_chaos(s):
     sizes_heal = directory_sizes(sim)
     quiet_rounds, *_ = quiet_stretch(sim, s)
     sizes_quiet = directory_sizes(sim)
-    result = Result(s, events=sim.events, traffic=sim.traffic)
+    result = Result(s, events=sim.events, traffic=sim.traffic, stats=sim.stats)
     result.checks = [check_healed_routes(sim), check_traffic(sim),
                      check_sizes(sizes_faults, sizes_heal, sizes_quiet, leftover_files(sim)),
                      classify_errors(sim)]
