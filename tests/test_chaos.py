@@ -187,9 +187,9 @@ class ThirtyNodesUnderEveryFault(unittest.TestCase):
                                 or item.found_in, f"{item.kind} {item.source} -> {item.target}")
         self.assertEqual([i.name for i in self.result.traffic if i.changed], [])
 
-    def test_vask_fault_rifs_held_as_loops_while_routes_changed_never_arrive(self):
-        # A routed file that bounced on a transient loop while links went and
-        # came back is held in held/ for good: it never arrives after healing.
+    def test_every_item_arrives_unless_the_mailer_lost_it(self):
+        # Routed files bounce on transient loops while links go and come back;
+        # none may stay held once the routes are whole again.
         self.assert_check("delivery")
 
 
