@@ -2,6 +2,7 @@
 with every fault heals, and what was sent arrives; and the harness itself
 sees what its faulty mailer did (a lost file is reported as lost by the
 mailer, a file delivered twice is counted)."""
+import argparse
 import os
 import random
 import shutil
@@ -9,9 +10,10 @@ import tempfile
 import types
 import unittest
 
+import netsim
 from netsim_chaos import FAKETIME_LIB, Traffic
 from netsim_chaos_run import Settings, run_chaos
-from netsim_faults import ALL, FaultPlan, FaultyMailer
+from netsim_faults import ALL, FAULT_KINDS, FaultPlan, FaultyMailer, plan_from_args
 from netsim_invariants import check_traffic
 from netsim_network import make_network
 from netsim_nodes import read_network
@@ -97,6 +99,23 @@ class FaultyMailerAlone(Scratch):
                 done = mailer.carry(self.nodes, 1)
                 self.assertEqual((done.moved, self.inbound()), ([], []))
                 self.assertTrue(os.path.exists(self.a.path("outbound", "139c0002.dlo")))
+
+
+class CommandLine(Scratch):
+    def test_bad_fault_options_exit_2(self):
+        for words in (["--lose", "2"], ["--delay", "0.1:-1"], ["--partition", "x"],
+                      ["--nodes", "1"]):
+            with self.subTest(words=words):
+                self.assertEqual(netsim.main(["chaos", self.dir, *words]), 2)
+
+    def test_all_sets_every_fault_and_options_override_it(self):
+        args = argparse.Namespace(all=True, lose=0.5, double=None, reorder=None, delay="0.1",
+                                  flap="0.2:7", flap_mode="off", crash=None, kill=None,
+                                  skew=None, partition=None)
+        plan = plan_from_args(args)
+        self.assertEqual(plan.active(), list(FAULT_KINDS))
+        self.assertEqual((plan.lose, plan.delay, plan.delay_rounds, plan.flap, plan.flap_rounds,
+                          plan.flap_mode), (0.5, 0.1, ALL.delay_rounds, 0.2, 7, "off"))
 
 
 class TrafficCheck(Scratch):
