@@ -61,7 +61,8 @@ class FaultyMailerAlone(Scratch):
     def test_a_lost_file_is_recorded_and_never_arrives(self):
         self.attach("rif00001.rif")
         done = self.mailer(lose=1.0).carry(self.nodes, 1)
-        self.assertEqual([(a, b, n) for a, b, n, _ in done.lost], [("node1", "node2", "rif00001.rif")])
+        self.assertEqual([(a, b, n) for a, b, n, _ in done.lost],
+                         [("node1", "node2", "rif00001.rif")])
         self.assertEqual(done.lost[0][3], b"rif00001.rif" * 10)
         self.assertEqual(self.inbound(), [])
         self.assertFalse(os.path.exists(self.a.path("rif00001.rif")), "'^' deleted it all the same")

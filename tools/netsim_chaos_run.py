@@ -52,8 +52,9 @@ class Result:
         return all(c.ok for c in self.checks)
 
     def text(self, details=12):
-        lines = [f"chaos: {self.settings.topology} of {self.settings.nodes} nodes, seed "
-                 f"{self.settings.seed}, faults: {', '.join(self.settings.plan.active()) or 'none'}"]
+        s = self.settings
+        faults = ", ".join(s.plan.active()) or "none"
+        lines = [f"chaos: {s.topology} of {s.nodes} nodes, seed {s.seed}, faults: {faults}"]
         lines += [f"  {k}: {v}" for k, v in self.figures.items() if not isinstance(v, dict)]
         for c in self.checks:
             lines.append(f"{'ok  ' if c.ok else 'FAIL'} {c.name}: {c.summary}")
