@@ -86,7 +86,8 @@ class ChaosSimulation(Simulation):
                                    os.path.join(self.spool, "delayed"))
         skew = self.plan.skew
         self.skews = {n.name: self.rng.randint(-skew, skew) if skew else 0 for n in self.nodes}
-        self.faults_on, self.fault_round, self.faults_end, self.heal_end = False, 0, 0, 0
+        self.faults_on, self.fault_round, self.faults_end = False, 0, 0
+        self.heal_end = 0  # the last round of healing: what failed until then, faults explain
         self.watch_loops = watch_loops
         self.kill_at, self.killed = {}, []          # node: fault point or delay; (round, node)
         self.flaps, self.crashes, self.partition = [], {}, None
@@ -327,14 +328,12 @@ class ChaosSimulation(Simulation):
             if self.step():
                 continue
             if self.healed():
-                self.heal_end = self.round
                 return self.round - first, self.clock - start, jumps, True
             if jumps >= max_jumps:
                 break
             jumps += 1
             self.events.append(Event(self.round, "jump", f"clock to next announcement"))
             self.clock = max(self.clock, self.next_announcement())
-        self.heal_end = self.round
         return self.round - first, self.clock - start, jumps, self.healed()
 
     def looping_pairs(self):

@@ -142,6 +142,7 @@ def run_chaos(s):
     fault_phase(sim, s)
     sizes_faults = directory_sizes(sim)
     heal_rounds, heal_seconds, jumps, healed = sim.heal(s.max_rounds)
+    sim.heal_end = sim.round
     sizes_heal = directory_sizes(sim)
     quiet_rounds, *_ = quiet_stretch(sim, s)
     sizes_quiet = directory_sizes(sim)

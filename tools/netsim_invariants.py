@@ -157,8 +157,8 @@ def leftover_files(sim):
 def _explanation(sim, run, line):
     """Which fault explains an error line of a run, or None."""
     healing = run.round <= sim.heal_end
-    if ("not from our link" in line or "unknown node" in line) and sim.plan.flap_mode == "off" \
-            and sim.plan.flap:
+    if ("not from our link" in line or "unknown node" in line) and healing \
+            and any(e.kind == "flap" and " off " in e.detail for e in sim.events):
         return "link taken away"
     if "Route not found" in line or "Send failed" in line:
         return "no route during the faults" if healing else None
