@@ -186,13 +186,8 @@ class ThirtyNodesUnderEveryFault(unittest.TestCase):
         self.assert_check("same routes as the fault-free twin")
 
     def test_directories_stay_bounded(self):
-        check = self.checks["bounded directories"]
-        self.assertEqual([d for d in check.details if "temporary files" not in d], [],
-                         check.summary)
-
-    def test_vask_fault_killed_runs_leave_temporary_bundles_in_out(self):
-        # A run killed while it zips a bundle leaves out/riz?????.riz.tmp,
-        # and no later run removes it.
+        # The inbound and out/ end empty: no bundle a killed run was zipping
+        # (out/riz?????.riz.tmp) stays behind.
         self.assert_check("bounded directories")
 
     def test_no_error_line_that_the_faults_do_not_explain(self):
