@@ -18,6 +18,11 @@ and it draws the network and the chosen routes with Graphviz.
                       [--picture PREFIX] [--towards NODE]
     netsim.py base NODEDIR --picture PREFIX
     netsim.py scale DIR --topology grid random --sizes 16 25 36 [--chart PNG]
+    netsim.py chaos DIR [--topology ...] [--nodes N] [--seed S] [faults: --all,
+                        --lose R, --double R, --reorder R, --delay R:K, --flap R:K,
+                        --flap-mode off|silent, --crash R:K, --kill R, --skew SECONDS,
+                        --partition AT:K] [--rounds N] [--json FILE]
+                        [--measure [--sizes 10,20,30] [--plot PREFIX]]
 
 "scale" makes and runs a network of each topology and size in DIR (fault
 free, from a cold start), prints the rounds, files and RIPs moved and the
@@ -26,6 +31,10 @@ time of each, and with --chart draws the RIPs moved against the size.
 Every RIP is a file that is written, packed, unpacked and removed again, so a
 large network runs two to three times as fast with DIR on a tmpfs
 (/dev/shm) as on a busy disk, where each removal can wait a millisecond or two.
+
+A chaos run (netsim_chaos) runs the network under seeded faults with
+traffic, heals it and checks that every invariant holds; --measure applies
+each fault kind alone and measures convergence instead (netsim_measures).
 
 Nodes are named by directory name ("node07") or by address ("2:5020/7").
 vask is found through VASK_BIN, else build/vask of this checkout. The exit
@@ -36,6 +45,8 @@ import argparse
 import os
 import sys
 
+from netsim_chaos_run import Settings, run_chaos
+from netsim_faults import add_options, plan_from_args
 from netsim_graph import base_dot, network_dot, render
 from netsim_network import Simulation, make_network
 from netsim_nodes import read_node
@@ -85,7 +96,45 @@ def _parser():
     base = sub.add_parser("base")
     base.add_argument("node_dir")
     base.add_argument("--picture", metavar="PREFIX", required=True)
+    _chaos_parser(sub)
     return p
+
+
+def _chaos_parser(sub):
+    c = sub.add_parser("chaos", description="the network under seeded faults")
+    c.add_argument("dir")
+    c.add_argument("--topology", choices=TOPOLOGIES, default="random")
+    c.add_argument("--nodes", type=int, default=30)
+    c.add_argument("--seed", type=int, default=1)
+    c.add_argument("--plan", choices=PLANS, default="flat")
+    c.add_argument("--rounds", type=int, default=30, help="rounds of the fault phase")
+    c.add_argument("--traffic-every", type=int, default=2, metavar="K",
+                   help="a file and a netmail every K rounds of the fault phase")
+    c.add_argument("--no-twin", action="store_true", help="no fault-free twin to compare")
+    c.add_argument("--json", metavar="FILE")
+    c.add_argument("--measure", action="store_true",
+                   help="measure convergence after each kind of fault alone")
+    c.add_argument("--sizes", metavar="N,N,...", help="with --measure: these network sizes")
+    c.add_argument("--plot", metavar="PREFIX", help="with --measure: PNG plots")
+    c.add_argument("--skew-sweep", metavar="S,S,...",
+                   help="with --measure: clock skews (seconds) to try")
+    add_options(c)
+
+
+def command_chaos(args):
+    plan = plan_from_args(args)
+    if args.nodes < 2 or args.rounds < 0:
+        raise ValueError("a chaos run needs two nodes or more and rounds >= 0")
+    if args.measure:
+        from netsim_measures import command_measure
+        return command_measure(args, plan)
+    settings = Settings(args.dir, args.topology, args.nodes, args.seed, plan, args.plan,
+                        args.rounds, args.traffic_every, not args.no_twin)
+    result = run_chaos(settings)
+    print(result.text())
+    if args.json:
+        result.write_json(args.json)
+    return 0 if result.ok else 1
 
 
 def command_run(args):
@@ -141,6 +190,8 @@ def _dispatch(args):
     if args.command == "make":
         make_network(args.dir, args.topology, args.nodes, args.seed, args.plan)
         return 0
+    if args.command == "chaos":
+        return command_chaos(args)
     if args.command == "base":
         print("picture:", ", ".join(draw_base(args.node_dir, args.picture)))
         return 0

@@ -89,8 +89,14 @@ class Simulation:
     def owner(self, address):
         return next((n for n in self.nodes if address in n.addresses), None)
 
+    def vask_call(self, node):
+        """The program and the environment a run of vask on `node` gets (a
+        chaos run gives each node its own clock and faults)."""
+        return [self.vask], dict(os.environ, TZ="UTC")
+
     def run_vask(self, node, *words):
-        done = subprocess.run([self.vask, *words], cwd=node.dir, env=dict(os.environ, TZ="UTC"),
+        program, env = self.vask_call(node)
+        done = subprocess.run([*program, *words], cwd=node.dir, env=env,
                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                               errors="replace", timeout=300)
         errors = [line for line in done.stderr.splitlines() if "Error" in line]
@@ -102,8 +108,8 @@ class Simulation:
         directory), then the mailer. Answers the number of files moved."""
         self.round += 1
         with ThreadPoolExecutor(self.jobs) as pool:
-            list(pool.map(lambda n: self.run_vask(n, *words), self.nodes))
-        delivery = carry(self.nodes)
+            list(pool.map(lambda n: self.run_vask(n, *words), self.running()))
+        delivery = self.mail()
         self.rips += rips_moved(self.nodes, delivery)
         self.moved += len(delivery.moved)
         self.renamed += len(delivery.renamed)
@@ -115,6 +121,14 @@ class Simulation:
         self.problems += [f"stray file in outbound: {name}" for name in delivery.strays
                           if f"stray file in outbound: {name}" not in self.problems]
         return len(delivery.moved)
+
+    def running(self):
+        """The nodes run in a round (a chaos run leaves out those that are down)."""
+        return self.nodes
+
+    def mail(self):
+        """The mailer's pass after a round: a `netsim_mailer.Delivery`."""
+        return carry(self.nodes)
 
     def settle(self, max_rounds=200):
         """Rounds until one moves nothing; answers the rounds run."""
