@@ -115,7 +115,8 @@ def _chaos_parser(sub):
     c.add_argument("--measure", action="store_true",
                    help="measure convergence after each kind of fault alone")
     c.add_argument("--sizes", metavar="N,N,...", help="with --measure: these network sizes")
-    c.add_argument("--plot", metavar="PREFIX", help="with --measure: PNG plots")
+    c.add_argument("--plot", metavar="PREFIX",
+                   help="PNG plots: of the run round by round, or with --measure of the measures")
     c.add_argument("--skew-sweep", metavar="S,S,...",
                    help="with --measure: clock skews (seconds) to try")
     add_options(c)
@@ -134,7 +135,22 @@ def command_chaos(args):
     print(result.text())
     if args.json:
         result.write_json(args.json)
+    if args.plot:
+        print("picture:", draw_chaos_rounds(result.json()["rounds"], args.plot))
     return 0 if result.ok else 1
+
+
+def draw_chaos_rounds(rounds, prefix):
+    """One chart of a chaos run, round by round: the RIPs the mailer carried
+    and the pairs of nodes whose next hops went round in a loop (on a log
+    scale, where a round without any has no point)."""
+    png = prefix + "-rounds.png"
+    series = {"RIPs carried": [(r["round"], r["RIPs"]) for r in rounds],
+              "looping pairs": [(r["round"], r["looping pairs"]) for r in rounds]}
+    line_chart(png, "A chaos run, round by round", "round", "count (log scale)",
+               {name: [(x, y) for x, y in points if y > 0] for name, points in series.items()},
+               log_y=True)
+    return png
 
 
 def command_run(args):
