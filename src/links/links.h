@@ -49,12 +49,13 @@ public:
     virtual void send_rip_to_link(const rip& r, const vask::link& l, bool check);
 
     // Links that "links.dat" did not know: added to "links.cfg" since the last
-    // run, or back after being taken away. None on a node's first run.
+    // run, or back after being taken away. None while "links.dat" holds no
+    // line yet: a node that has learned nothing announces itself.
     std::vector<const vask::link*> new_links() const;
 
     std::vector<vask::link> records;  // in "links.cfg" order, duplicates kept
     bool loaded = false;
-    bool link_base_read = false;  // a "links.dat" (or "links1.dat") was read
+    bool link_base_read = false;  // "links.dat" (or "links1.dat") held a line
 
 private:
     void require_loaded(const char* where) const;

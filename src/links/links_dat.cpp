@@ -30,9 +30,10 @@ void links::load_base() {
         f = open_text_file(read, "r", "links::load_user", "Can't open " + name);
     }
     stream_guard guard(f);
-    link_base_read = true;
-    for_each_meaningful_line(f, read, line_trim::leading,
-                             [&](const string& line) { add_base(line); });
+    for_each_meaningful_line(f, read, line_trim::leading, [&](const string& line) {
+        link_base_read = true;
+        add_base(line);
+    });
 }
 
 std::vector<const vask::link*> links::new_links() const {
