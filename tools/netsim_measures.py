@@ -186,7 +186,7 @@ def plots(prefix, all_figures):
                           "nodes", "RIPs", rips),
                line_chart(f"{prefix}-rips-per-node.png", "RIPs per node per topology change",
                           "nodes", "RIPs per node", per_node)]
-    return written
+    return [files[-1] for files in written]  # the PNG of each chart's files
 
 
 def command_measure(args, plan):
