@@ -169,4 +169,24 @@ TEST_F(LinksDatTest, ASetGoingAwayWritesNothing) {
     EXPECT_EQ(read("links.dat"), std::string(line_100) + line_7);
 }
 
+// A link is new when links.dat had lines but none for it; a second
+// links.cfg line for a known pair shares its record and is no new link.
+TEST_F(LinksDatTest, NewLinksAreThoseTheLinkBaseDidNotKnow) {
+    write("links.cfg", std::string(two_links) + "2:5020/1 2:5020/100\n2:5020/1 2:5040/9\n");
+    write("links.dat", line_100);
+    links set;
+    set.load_user();
+    set.load_base();
+    std::vector<const vask::link*> fresh = set.new_links();
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(fresh[0], &set.records[1]);
+    EXPECT_EQ(fresh[1], &set.records[3]);
+
+    write("links.dat", "; nothing learned yet\n");
+    links first;
+    first.load_user();
+    first.load_base();
+    EXPECT_TRUE(first.new_links().empty());
+}
+
 }  // namespace
