@@ -17,7 +17,7 @@ import shutil
 import zipfile
 from dataclasses import dataclass, field
 
-from netsim_mailer import flow_files, free_name
+from netsim_mailer import attached_file, flow_files, free_name
 
 FAULT_KINDS = ("lose", "double", "reorder", "delay", "flap", "crash", "kill", "skew", "partition")
 
@@ -195,12 +195,10 @@ class FaultyMailer:
         result.flows.append(flow)
 
     def _line(self, line, sender, receiver, flow, round_, result, late):
-        mark, name = (line[0], line[1:]) if line[0] in "^#~" else ("", line)
-        if mark == "~":
+        attached = attached_file(line, sender, flow, result)
+        if attached is None:
             return
-        if not os.path.isfile(name):
-            result.missing.append((sender.name, flow, name))
-            return
+        mark, name = attached
         base = os.path.basename(name)
         result.rips[sender.name] = result.rips.get(sender.name, 0) + rips_in(name)
         chance = self.rng.random if self.active else lambda: 1.0

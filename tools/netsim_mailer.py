@@ -95,13 +95,23 @@ def _owner(nodes, address):
     return None
 
 
-def _send(line, sender, receiver, flow, result):
+def attached_file(line, sender, flow, result):
+    """(mark, file name) of a flow line; None for a line already sent ('~')
+    or for a file that is gone, which is recorded as missing."""
     mark, name = (line[0], line[1:]) if line[0] in "^#~" else ("", line)
     if mark == "~":
-        return
+        return None
     if not os.path.isfile(name):
         result.missing.append((sender.name, flow, name))
+        return None
+    return mark, name
+
+
+def _send(line, sender, receiver, flow, result):
+    attached = attached_file(line, sender, flow, result)
+    if attached is None:
         return
+    mark, name = attached
     sent = os.path.basename(name)
     stored = free_name(receiver.inbound, sent)
     os.makedirs(receiver.inbound, exist_ok=True)
